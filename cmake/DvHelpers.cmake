@@ -1,0 +1,90 @@
+# Shared build settings for every target of our own.
+
+set(DV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+if(DV_WERROR)
+  list(APPEND DV_WARNINGS -Werror)
+endif()
+
+set(DV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# Warnings and, when asked for, sanitizers.
+function(dv_target_defaults target)
+  target_compile_options(${target} PRIVATE ${DV_WARNINGS})
+  if(DV_SANITIZE)
+    target_compile_options(${target} PRIVATE ${DV_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${DV_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+function(dv_add_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  dv_target_defaults(${target})
+  if(DV_SANITIZE)
+    target_compile_options(${target} PUBLIC ${DV_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC ${DV_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+function(dv_add_program target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+  dv_target_defaults(${target})
+  add_dependencies(${target} dv_data)
+endfunction()
+
+# One GoogleTest executable; MAIN is "core" (QCoreApplication) or "gui" (QApplication).
+# Each test case becomes its own CTest entry, listed when the tests run.
+function(dv_add_test target)
+  cmake_parse_arguments(ARG "" "MAIN;TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN core)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} dv_test_main_${ARG_MAIN} GTest::gtest GTest::gmock)
+  dv_target_defaults(${target})
+  add_dependencies(${target} dv_data)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DV_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};DV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      TIMEOUT ${ARG_TIMEOUT}
+      LABELS "${ARG_LABELS}")
+endfunction()
+
+# The protocol library and the cores must stay free of widgets and sockets.
+set_property(GLOBAL PROPERTY DV_PURE_TARGETS "")
+function(dv_mark_pure target)
+  set_property(GLOBAL APPEND PROPERTY DV_PURE_TARGETS ${target})
+endfunction()
+
+function(dv_check_layering)
+  get_property(pure GLOBAL PROPERTY DV_PURE_TARGETS)
+  foreach(target IN LISTS pure)
+    set(seen "")
+    set(queue ${target})
+    while(queue)
+      list(POP_FRONT queue current)
+      if(current IN_LIST seen OR NOT TARGET ${current})
+        continue()
+      endif()
+      list(APPEND seen ${current})
+      get_target_property(links ${current} LINK_LIBRARIES)
+      get_target_property(ilinks ${current} INTERFACE_LINK_LIBRARIES)
+      foreach(lib IN LISTS links ilinks)
+        if(lib MATCHES "Qt6?::(Widgets|Network|Multimedia)$")
+          message(FATAL_ERROR "${target} must not link ${lib} (through ${current})")
+        endif()
+        if(lib MATCHES "^dv_")
+          list(APPEND queue ${lib})
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+endfunction()

@@ -1,0 +1,87 @@
+#include "Drawing.h"
+
+#include "Numbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace dv {
+
+const msg::MessageSpec& DrawSpec(DrawCode code)
+{
+    return *msg::draw::kAll[static_cast<std::size_t>(code)];
+}
+
+std::optional<DrawCode> FindDrawCode(QByteArrayView word)
+{
+    if (word.size() != 2)
+        return std::nullopt;
+    for (int i = 0; i < kDrawCodeCount; ++i) {
+        if (msg::draw::kAll[static_cast<std::size_t>(i)]->wordView() == word)
+            return static_cast<DrawCode>(i);
+    }
+    return std::nullopt;
+}
+
+int DrawCommand::intValue(int index) const
+{
+    const double value = std::trunc(values[static_cast<std::size_t>(index)]);
+    if (!(value >= std::numeric_limits<int>::min()))  // also catches NaN
+        return std::numeric_limits<int>::min();
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+QByteArray EncodeDrawData(const DrawCommand& command)
+{
+    const int count = command.valueCount();
+    if (count == 0)
+        return "-";
+    QByteArray data;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            data.append(kFieldSeparator);
+        data.append(NumberText(command.intValue(i)));
+    }
+    return data;
+}
+
+QByteArray EncodeDraw(const DrawCommand& command)
+{
+    return BuildFrame(DrawSpec(command.code).wordView(), EncodeDrawData(command));
+}
+
+QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView receivedData)
+{
+    switch (code) {
+    case DrawCode::CL:
+        return "-";
+    case DrawCode::CU:
+    case DrawCode::UN:
+        return NumberText(senderId) + kFieldSeparator + '-';
+    default:
+        return NumberText(senderId) + kFieldSeparator + receivedData.toByteArray();
+    }
+}
+
+std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, QByteArrayView data)
+{
+    const std::optional<DrawCode> code = FindDrawCode(word);
+    if (!code)
+        return std::nullopt;
+    DrawCommand command;
+    command.code = *code;
+    if (*code == DrawCode::CL)
+        return command;
+    const QList<QByteArray> fields = SplitFields(data);
+    const int needed = command.valueCount();
+    if (fields.size() < 1 + needed)
+        return std::nullopt;
+    command.senderId = ReadInteger(fields[0]);
+    for (int i = 0; i < needed; ++i)
+        command.values[static_cast<std::size_t>(i)] = ReadDrawNumber(fields[i + 1]);
+    return command;
+}
+
+} // namespace dv

@@ -1,0 +1,23 @@
+#pragma once
+// The two ways numbers are read from wire text.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
+
+namespace dv {
+
+// Longest leading numeric prefix: optional sign, then digits. No prefix reads
+// as 0; values beyond 64 bits saturate instead of overflowing.
+std::int64_t ReadInteger(QByteArrayView text);
+
+// ReadInteger clamped into the 32-bit range, for IDs, scores and counts.
+std::int32_t ReadInt32(QByteArrayView text);
+
+// Drawing fields: leading spaces, optional sign, digits, optional "." and
+// fraction; reading stops at the first other character. "" reads 0.
+double ReadDrawNumber(QByteArrayView text);
+
+QByteArray NumberText(std::int64_t value);
+
+} // namespace dv

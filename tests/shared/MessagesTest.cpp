@@ -1,0 +1,98 @@
+#include "Messages.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace dv;
+using namespace dv::msg;
+
+TEST(Messages, FieldsAreCutToTheirLimits)
+{
+    const QByteArray nick30(30, 'n');
+    const QByteArray frame = Build(c2s::User, {nick30, "1", "100", "Female", "here", "http://x", "hi"});
+    const QList<QByteArray> fields = SplitFields(Frame::Parse(frame.chopped(1)).data);
+    ASSERT_EQ(fields.size(), 7);
+    EXPECT_EQ(fields[0], QByteArray(20, 'n'));
+    EXPECT_EQ(fields[2], "10");  // an age of 100 travels as 10
+
+    struct Case {
+        const MessageSpec* spec;
+        int field;
+        int cut;
+    };
+    const Case cuts[] = {
+        {&c2s::Say, 0, 512},      {&c2s::UserAction, 0, 256}, {&c2s::Kick, 1, 64},
+        {&c2s::User, 4, 64},      {&c2s::User, 5, 1024},      {&s2c::PassOk, 0, 2048},
+        {&s2c::PassOk, 1, 20},    {&s2c::Join, 1, 20},        {&s2c::GameRunning, 1, 100},
+        {&s2c::Say, 1, 512},      {&s2c::InfoChg, 1, 60},     {&s2c::ServerMsg, 0, 512},
+        {&s2c::KickOp, 0, 512},   {&s2c::NickChg, 1, 20},
+    };
+    for (const Case& c : cuts) {
+        QList<QByteArray> values(c.spec->fieldCount, QByteArray("v"));
+        values[c.field] = QByteArray(c.cut + 50, 'z');
+        const QByteArray data = Frame::Parse(Build(*c.spec, values).chopped(1)).data;
+        EXPECT_EQ(SplitFields(data)[c.field].size(), c.cut) << c.spec->word;
+    }
+}
+
+TEST(Messages, ValuelessMessages)
+{
+    EXPECT_EQ(Build(c2s::Pong), QByteArray("PONG\x02-\x01"));
+    EXPECT_EQ(Build(s2c::UListEnd), QByteArray("ULISTEND\x02\x01"));
+    EXPECT_EQ(Build(s2c::Ping), QByteArray("PING\x02-\x01"));
+}
+
+TEST(Messages, GroupsGoTenToAFrameWithoutATrailingSeparator)
+{
+    QList<QList<QByteArray>> players;
+    for (int i = 0; i < 25; ++i)
+        players.append({QByteArray::number(100000 + i), "p" + QByteArray::number(i), "0", "0"});
+    const QList<QByteArray> frames = BuildGroups(s2c::UList, players);
+    ASSERT_EQ(frames.size(), 3);
+    const int groups[] = {10, 10, 5};
+    for (int i = 0; i < 3; ++i) {
+        const Frame frame = Frame::Parse(frames[i].chopped(1));
+        EXPECT_EQ(frame.command, "ULIST");
+        EXPECT_FALSE(frame.data.endsWith('\x03'));
+        EXPECT_EQ(frame.fields().size(), groups[i] * 4);
+    }
+    EXPECT_TRUE(BuildGroups(s2c::UList, {}).isEmpty());
+
+    // Word-list frames are cut to 4096 bytes of data.
+    QList<QList<QByteArray>> lists;
+    for (int i = 0; i < 10; ++i)
+        lists.append({QByteArray(1000, char('a' + i))});
+    const QList<QByteArray> wordFrames = BuildGroups(s2c::WordList, lists);
+    ASSERT_EQ(wordFrames.size(), 1);
+    EXPECT_EQ(Frame::Parse(wordFrames[0].chopped(1)).data.size(), 4096);
+}
+
+TEST(Messages, ParseNeedsEveryListedField)
+{
+    EXPECT_FALSE(Parse(s2c::Join, "100000\x03" "bob").has_value());
+    const auto join = Parse(s2c::Join, "100000\x03" "bob\x03" "0\x03" "extra");
+    ASSERT_TRUE(join.has_value());
+    EXPECT_EQ(join->at(1), "bob");
+    EXPECT_FALSE(Parse(c2s::Kick, "").has_value());
+}
+
+TEST(Messages, CatalogueHasEveryWordOnceInEachDirection)
+{
+    QSet<QByteArray> toServer, toClient;
+    for (const MessageSpec* spec : AllMessages()) {
+        const QByteArray word = spec->wordView().toByteArray();
+        if (spec->direction != Direction::ToClient) {
+            EXPECT_FALSE(toServer.contains(word)) << word.constData();
+            toServer.insert(word);
+        }
+        if (spec->direction != Direction::ToServer) {
+            EXPECT_FALSE(toClient.contains(word)) << word.constData();
+            toClient.insert(word);
+        }
+    }
+    EXPECT_EQ(Find("SAY", Direction::ToServer), &c2s::Say);
+    EXPECT_EQ(Find("SAY", Direction::ToClient), &s2c::Say);
+    EXPECT_EQ(Find("FH", Direction::ToClient)->fieldCount, 4);
+    EXPECT_EQ(Find("INFOCHG", Direction::ToServer), nullptr);
+    EXPECT_EQ(Find("say", Direction::ToServer), nullptr);
+}
