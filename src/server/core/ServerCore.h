@@ -80,7 +80,7 @@ public:
     void quit();
 
     // ---- lookups -------------------------------------------------------------------
-    const SlotTable& slots() const { return m_slots; }
+    const SlotTable& slotTable() const { return m_slots; }
     // The slot of an open connection; 0 when there is none.
     int slotOf(std::int32_t connectionId) const { return m_slots.findConnection(connectionId); }
     int connectionCount() const { return m_connectionCount; }
@@ -94,7 +94,19 @@ public:
 private:
     friend class GameEngine;
     struct Command;
-    class EventScope;
+
+    // Marks one event from the outside; events never nest. Timers retired by
+    // the previous event are destroyed here, when none of them can be running.
+    class EventScope {
+    public:
+        explicit EventScope(ServerCore& core);
+        ~EventScope() { m_core.m_inEvent = false; }
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+
+    private:
+        ServerCore& m_core;
+    };
 
     static const Command* FindCommand(QByteArrayView word);
 
@@ -111,9 +123,10 @@ private:
     void Sockets_Error(int slot, const SocketError& error);
     void HandleClientMessage(const QByteArray& frameText, int slot);
     bool isOpen(int slot, std::int32_t connectionId) const;
-    void setRowStatus(int slot, const QString& status);
-    void startListening(ListenerPanel onSuccess);
-    void announceListener(const QString& message);
+    // Mirrors the row's Name cell; an empty name or status leaves that cell.
+    void setRow(int slot, const QString& name, const QString& status);
+    bool startListening();
+    void announceListener(const char* message);
 
     // Handlers, one per command (see the table in ServerCore.cpp).
     void onGreeting(int slot, const Frame& frame);

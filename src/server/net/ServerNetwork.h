@@ -18,7 +18,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 
 class QTcpServer;
 class QTcpSocket;
@@ -59,16 +58,17 @@ public:
 
 private:
     void onNewConnection();
-    void onReadyRead(QTcpSocket* socket);
-    void onDisconnected(QTcpSocket* socket);
-    void onSocketError(QTcpSocket* socket);
-    int slotOf(QTcpSocket* socket) const;
+    void onReadyRead(int slot, QTcpSocket* socket);
+    void onDisconnected(int slot, QTcpSocket* socket);
+    void onSocketError(int slot, QTcpSocket* socket);
 
     ServerCore* m_core = nullptr;
     QTcpServer* m_server;
     quint16 m_port;
     QHostAddress m_address;
     QHash<int, QTcpSocket*> m_sockets;  // slot -> socket
+    QByteArray m_readBuffer;            // one chunk, reused for every read
+    bool m_requestTaken = false;
 };
 
 } // namespace dv
