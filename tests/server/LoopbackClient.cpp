@@ -21,6 +21,8 @@ void LoopbackClient::onReadyRead()
     while ((end = m_buffer.indexOf(kFrameTerminator)) >= 0) {
         received.push_back(Readable(QByteArrayView(m_buffer).first(end)));
         m_buffer.remove(0, end + 1);
+        if (received.back() == "PING -")
+            send("PONG", "-");  // as every client does
     }
 }
 

@@ -7,7 +7,9 @@
 #include "QtTimer.h"
 #include "ServerNetwork.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace dv;
@@ -143,6 +145,79 @@ TEST_F(Loopback, RandomBytesBreakNothing)
         ASSERT_TRUE(noise.socket.waitForBytesWritten(5000) || noise.socket.bytesToWrite() == 0);
         expectChat(a, b, "round " + QByteArray::number(round));
     }
+}
+
+// The real shell and sockets with the core's timers on a virtual clock: a
+// whole short game in a fraction of a second.
+class LoopbackGame : public ::testing::Test {
+protected:
+    LoopbackGame()
+    {
+        QFile list(m_lists.filePath(QStringLiteral("Animals.txt")));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("Giraffe\r\n");
+        list.close();
+        network.setCore(&core);
+        core.InitialiseMasterSocket();
+        EXPECT_TRUE(core.ScanWordlist(m_lists.path()));
+    }
+    // Virtual time passes in half seconds; clients answer their pings in between.
+    void advance(std::int64_t ms)
+    {
+        for (; ms > 0; ms -= 500) {
+            clock.advance(std::min<std::int64_t>(ms, 500));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                for (int slot = 1; slot <= core.slotTable().size(); ++slot) {
+                    if (core.slotTable()[slot].pingPending)
+                        return false;
+                }
+                return true;
+            }));
+        }
+    }
+
+    QTemporaryDir m_lists;
+    RecordingEffects console;
+    VirtualClock clock;
+    ScriptedRandom random;
+    ServerNetwork network{0, QHostAddress(QHostAddress::LocalHost)};
+    ServerCore core{network, console, clock, random};
+};
+
+TEST_F(LoopbackGame, AShortGameFromStartToTheNextGame)
+{
+    LoopbackClient a(network.serverPort());
+    ASSERT_TRUE(a.login("ann"));
+    LoopbackClient b(network.serverPort());
+    ASSERT_TRUE(b.login("bob"));
+    const std::string ida = std::to_string(a.id());
+    const std::string idb = std::to_string(b.id());
+
+    a.send("GETWORDLISTS", "-");
+    ASSERT_TRUE(a.waitFor("WORDLIST Animals"));
+    ASSERT_TRUE(b.waitFor("GAMEISBEINGSETUP"));
+    a.send("STARTGAME", "Room\x03" "Fun\x03" "8\x03" "2\x03" "\x04" "Animals");
+    ASSERT_TRUE(a.waitFor("NEWWORD Giraffe"));
+    ASSERT_TRUE(b.waitFor("NEWARTIST " + ida));
+
+    advance(30000);  // long enough for a keep-alive round trip
+    ASSERT_TRUE(b.waitFor("PING"));
+    b.send("SAY", "giraffe");
+    ASSERT_TRUE(a.waitFor("WORDFOUND 2|" + idb));
+    ASSERT_TRUE(a.waitFor("POINTSCHG " + idb + "|140"));
+    advance(500);
+    ASSERT_TRUE(b.waitFor("ENDOFROUND Giraffe"));
+    advance(6000);
+    ASSERT_TRUE(a.waitFor("NEWROUND 2"));
+    ASSERT_TRUE(b.waitFor("NEWWORD Giraffe"));
+    advance(80000);
+    ASSERT_TRUE(a.waitFor("HINT G"));
+    ASSERT_TRUE(a.waitFor("ENDOFROUND Giraffe"));
+    advance(3000);
+    ASSERT_TRUE(a.waitFor("WINNER " + idb));
+    ASSERT_TRUE(a.waitFor("RESETSCORES"));
+    advance(8000);
+    ASSERT_TRUE(b.waitFor("NEWROUND 1"));
 }
 
 } // namespace
