@@ -82,7 +82,9 @@ const QString& WordListFolder()
 void LogIn(dv::ServerCore& core, int slot, const QByteArray& nickname)
 {
     core.dataArrived(slot, dv::BuildFrame(dv::kClientGreeting, dv::VersionText()) +
-                               dv::BuildFrame("USER", nickname + "\x03" "0\x03" "1\x03\x03\x03\x03") +
+                               dv::BuildFrame("USER", nickname + "\x03"
+                                                                 "0\x03"
+                                                                 "1\x03\x03\x03\x03") +
                                dv::BuildFrame("PASS", "-"));
 }
 
@@ -137,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             clock.advance(std::int64_t(amount) * 500);
             break;
         case 9:
-            core.kickUser(core.slotTable().isClientSlot(slot) ? core.slotTable()[slot].connectionId : 0, "out");
+            core.kickUser(core.slotTable().isClientSlot(slot) ? core.slotTable()[slot].connectionId : 0,
+                          "out");
             break;
         case 10:
             core.messageAll("hello");

@@ -162,7 +162,8 @@ TEST_F(Game, AFailedScanIsReportedAsTheFatalError)
         EXPECT_FALSE(core->ScanWordlist(folder));
         ASSERT_EQ(fx.fatal.size(), 1);
         EXPECT_TRUE(fx.fatal[0].startsWith(
-            "ScanWordlist()\nThere was an error scanning the available wordlists. The \r\nwordlists should reside "
+            "ScanWordlist()\nThere was an error scanning the available wordlists. The \r\nwordlists should "
+            "reside "
             "in \\Data\\Wordlists. Make sure you \r\nhave correctly installed Doodlevox. Error encountered "
             "follows:\r\n\r\n"));
     }
@@ -190,7 +191,7 @@ TEST_F(Game, SameStemTwiceGivesTwoEntriesThatOpenTheTxtFile)
     EXPECT_EQ(game().wordLists().names().count("Solo"), 2);
     const int a = join("ann");
     join("bob");
-    random.script = {1, 0};  // the second "Solo" entry
+    random.script = {1, 0}; // the second "Solo" entry
     start(a, 3, "\x04Solo\x04Solo");
     EXPECT_EQ(game().CurrentWord(), "Giraffe");
 }
@@ -217,7 +218,8 @@ TEST_F(Game, StartGameNeedsFiveFieldsAndOneOfOurLists)
     sendFields(a, "STARTGAME", {"Room", "Fun", "8", "3"});
     EXPECT_EQ(take(a), Frames{"NOTICE The game was not started: the game setup is incomplete."});
     start(a, 3, "\x04../../etc/passwd\x04Nope");
-    EXPECT_EQ(take(a), Frames{"NOTICE The game was not started: none of the chosen word lists is on this server."});
+    EXPECT_EQ(take(a),
+              Frames{"NOTICE The game was not started: none of the chosen word lists is on this server."});
     EXPECT_TRUE(take(b).empty());
     EXPECT_FALSE(game().isRunning());
     // Names the server does not have are dropped; the rest is kept.
@@ -262,7 +264,7 @@ TEST_F(Game, FiveRoundsThenTheWinnerAndTheNextGame)
     const int b = join("bob");
     start(a, 5);
     run(1000);
-    send(b, "SAY", "giraffe");  // b scores in round 1
+    send(b, "SAY", "giraffe"); // b scores in round 1
     ASSERT_TRUE(runUntil(a, "WINNER 100001"));
     const std::int64_t winnerAt = timeOf(a, "WINNER 100001");
     EXPECT_EQ(timeOf(a, "ENDOFROUND Giraffe", 5) + 3000, winnerAt);
@@ -304,7 +306,7 @@ TEST_F(Game, SkipOutsideARoundOrFromAnotherPlayerIsIgnored)
     EXPECT_TRUE(take(b).empty());
     start(a, 3);
     take(a);
-    send(b, "SKIPWORD", "-");  // b is not the artist
+    send(b, "SKIPWORD", "-"); // b is not the artist
     EXPECT_TRUE(take(a).empty());
     EXPECT_TRUE(game().RoundOpen());
 }
@@ -380,7 +382,7 @@ TEST_F(Game, AJoinerLearnsOfARunningRoundButNotBetweenRounds)
     const int during = join("cid");
     send(during, "ULISTREQ", "-");
     EXPECT_EQ(take(during).back(), "GAMERUNNING 100000|G");
-    run(30000);  // the round has ended
+    run(30000); // the round has ended
     ASSERT_FALSE(game().RoundOpen());
     const int between = join("dan");
     send(between, "ULISTREQ", "-");
@@ -427,7 +429,7 @@ TEST_F(Game, OnlyTheExactWordCountsAndOnlyOnce)
     EXPECT_EQ(take(a), (Frames{"SAY 100001|giraffe ", "SAY 100001| giraffe", "SAY 100001|giraff"}));
     send(b, "SAY", "gIrAfFe");
     EXPECT_EQ(take(a), (Frames{"WORDFOUND 2|100001", "POINTSCHG 100001|220"}));
-    send(b, "SAY", "giraffe");  // found already: plain chat
+    send(b, "SAY", "giraffe"); // found already: plain chat
     EXPECT_EQ(take(a), Frames{"SAY 100001|giraffe"});
     (void)c;
 }
@@ -498,7 +500,7 @@ TEST_F(Game, AFinderLeavingIsNoLongerCounted)
     send(finder, "SAY", "giraffe");
     core->peerClosed(finder);
     EXPECT_EQ(game().FoundCount(), 0);
-    send(g2, "SAY", "giraffe");  // one of two guessers left: no early end
+    send(g2, "SAY", "giraffe"); // one of two guessers left: no early end
     run(1000);
     EXPECT_TRUE(game().RoundOpen());
 }
@@ -531,7 +533,7 @@ TEST_F(Game, NoLoggedInPlayerForTheNextRoundStopsTheGame)
     start(a, 3);
     core->kickUser(idOf(a), "out");
     core->kickUser(idOf(b), "out");
-    run(80000);  // the next round finds nobody to draw
+    run(80000); // the next round finds nobody to draw
     EXPECT_FALSE(game().isRunning());
     EXPECT_TRUE(isOpen(a));
     EXPECT_TRUE(isOpen(b));

@@ -22,7 +22,7 @@ void LoopbackClient::onReadyRead()
         received.push_back(Readable(QByteArrayView(m_buffer).first(end)));
         m_buffer.remove(0, end + 1);
         if (received.back() == "PING -")
-            send("PONG", "-");  // as every client does
+            send("PONG", "-"); // as every client does
     }
 }
 

@@ -26,7 +26,7 @@ public:
     void stopReading();
     std::int32_t id() const { return m_id; }
 
-    std::vector<std::string> received;  // readable frames, in order
+    std::vector<std::string> received; // readable frames, in order
     QTcpSocket socket;
 
 private:

@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(a.waitFor("SAY " + std::to_string(b.id()) + "|" + text.toStdString() + " too"));
     }
 
-    RecordingEffects console;  // only its console half is used
+    RecordingEffects console; // only its console half is used
     QtTimerFactory timers;
     ScriptedRandom random;
     ServerNetwork network{0, QHostAddress(QHostAddress::LocalHost)};
@@ -94,7 +94,10 @@ TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
 
     // Flood drawing frames until the stalled client's output passes its bound.
     const std::string part = "PART " + std::to_string(stalled.id()) + "|Server closed connection";
-    const QByteArray stroke = BuildFrame("FH", "10\x03" "20\x03" "30\x03" "40");
+    const QByteArray stroke = BuildFrame("FH", "10\x03"
+                                               "20\x03"
+                                               "30\x03"
+                                               "40");
     QByteArray burst;
     for (int i = 0; i < 5000; ++i)
         burst += stroke;
@@ -105,7 +108,8 @@ TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
         ++bursts;
         closed = watcher.waitFor(part, 5);
         // The watcher keeps up with everything sent so far.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.received.size() >= std::size_t(bursts) * 5000; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return watcher.received.size() >= std::size_t(bursts) * 5000; }, 10000));
     }
     EXPECT_TRUE(closed);
     expectChat(artist, watcher, "still here");
@@ -196,11 +200,16 @@ TEST_F(LoopbackGame, AShortGameFromStartToTheNextGame)
     a.send("GETWORDLISTS", "-");
     ASSERT_TRUE(a.waitFor("WORDLIST Animals"));
     ASSERT_TRUE(b.waitFor("GAMEISBEINGSETUP"));
-    a.send("STARTGAME", "Room\x03" "Fun\x03" "8\x03" "2\x03" "\x04" "Animals");
+    a.send("STARTGAME", "Room\x03"
+                        "Fun\x03"
+                        "8\x03"
+                        "2\x03"
+                        "\x04"
+                        "Animals");
     ASSERT_TRUE(a.waitFor("NEWWORD Giraffe"));
     ASSERT_TRUE(b.waitFor("NEWARTIST " + ida));
 
-    advance(30000);  // long enough for a keep-alive round trip
+    advance(30000); // long enough for a keep-alive round trip
     ASSERT_TRUE(b.waitFor("PING"));
     b.send("SAY", "giraffe");
     ASSERT_TRUE(a.waitFor("WORDFOUND 2|" + idb));

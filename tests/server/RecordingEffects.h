@@ -67,9 +67,9 @@ public:
     QStringList logTexts(LogKind kind) const;
 
     int lastAccepted = 0;
-    QSet<int> failingSlots;          // writes to these fail
-    QList<int> closed;               // closeConnection calls, in order
-    QList<QByteArray> refused;       // farewell frames of refused connections
+    QSet<int> failingSlots;    // writes to these fail
+    QList<int> closed;         // closeConnection calls, in order
+    QList<QByteArray> refused; // farewell frames of refused connections
     bool listening = false;
     std::optional<SocketError> listenError;
     QList<ConsoleRow> rows;

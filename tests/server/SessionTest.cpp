@@ -65,10 +65,8 @@ TEST_F(Sessions, GreetingVersions)
         std::string reply;
     };
     const Case cases[] = {
-        {"099305", kGreeted, "DOODLEVOX_SERVER 099"},
-        {"099304", kGreeted, "DOODLEVOX_SERVER 099"},
-        {"099303", kRefused, "OLDVERSION 99304"},
-        {"", kRefused, "OLDVERSION 99304"},
+        {"099305", kGreeted, "DOODLEVOX_SERVER 099"}, {"099304", kGreeted, "DOODLEVOX_SERVER 099"},
+        {"099303", kRefused, "OLDVERSION 99304"},     {"", kRefused, "OLDVERSION 99304"},
         {"abc", kRefused, "OLDVERSION 99304"},
     };
     for (const Case& c : cases) {
@@ -77,14 +75,15 @@ TEST_F(Sessions, GreetingVersions)
         send(slot, kClientGreeting, c.data);
         EXPECT_EQ(core->slotTable()[slot].loginState, c.state);
         EXPECT_EQ(frames(slot), Frames{c.reply});
-        EXPECT_TRUE(isOpen(slot));  // a refused client closes by itself
+        EXPECT_TRUE(isOpen(slot)); // a refused client closes by itself
         core->peerClosed(slot);
     }
     EXPECT_EQ(fx.logTexts(LogKind::Connections).filter(QStringLiteral("Doodlevox client (v")).first(),
               QStringLiteral("Doodlevox client (v99305) connected, from IP address: 10.0.0.1"));
-    EXPECT_TRUE(fx.logTexts(LogKind::Connections)
-                    .contains(QStringLiteral(
-                        "A Doodlevox client was declined connection because it was an earlier version: 099303.")));
+    EXPECT_TRUE(
+        fx.logTexts(LogKind::Connections)
+            .contains(QStringLiteral(
+                "A Doodlevox client was declined connection because it was an earlier version: 099303.")));
 }
 
 TEST_F(Sessions, FullLoginAnnouncesTheNewcomerToTheOthers)
@@ -100,9 +99,10 @@ TEST_F(Sessions, FullLoginAnnouncesTheNewcomerToTheOthers)
     EXPECT_EQ(fx.row(RowKey(idOf(slot)))->status, QStringLiteral("Awaiting UserList request..."));
     EXPECT_EQ(frames(first), Frames{"JOIN 100001|bob|0"});
     send(slot, "ULISTREQ", "-");
-    EXPECT_EQ(frames(slot), (Frames{"DOODLEVOX_SERVER 099", "USEROK 100001",
-                                    "PASSOK Doodlevox Server v0.99, enjoy your stay.|Doodlevox Server!|-|1|10",
-                                    "ULIST 100000|ann|1|0|100001|bob|0|0", "ULISTEND "}));
+    EXPECT_EQ(frames(slot),
+              (Frames{"DOODLEVOX_SERVER 099", "USEROK 100001",
+                      "PASSOK Doodlevox Server v0.99, enjoy your stay.|Doodlevox Server!|-|1|10",
+                      "ULIST 100000|ann|1|0|100001|bob|0|0", "ULISTEND "}));
     EXPECT_EQ(fx.row(RowKey(idOf(slot)))->status, QStringLiteral("The login sequence was successful."));
 }
 
@@ -140,7 +140,7 @@ TEST_F(Sessions, RoomPassword)
     const int right = attempt("secret");
     EXPECT_EQ(core->slotTable()[right].loginState, kLoggedIn);
 
-    restart({});  // no password: anything goes
+    restart({}); // no password: anything goes
     EXPECT_EQ(core->slotTable()[attempt("whatever")].loginState, kLoggedIn);
 }
 
@@ -153,9 +153,10 @@ TEST_F(Sessions, RepeatedGreetingGetsTheBareGoodbyeAndCloses)
     send(slot, kClientGreeting, "099305");
     EXPECT_EQ(frames(slot), Frames{"raw:You are not a Doodlevox client. Goodbye."});
     EXPECT_FALSE(isOpen(slot));
-    EXPECT_TRUE(fx.logTexts(LogKind::Connections)
-                    .contains(QStringLiteral("A non-Doodlevox client attempted a connection. The connection was "
-                                             "forced closed by Doodlevox Server.")));
+    EXPECT_TRUE(
+        fx.logTexts(LogKind::Connections)
+            .contains(QStringLiteral("A non-Doodlevox client attempted a connection. The connection was "
+                                     "forced closed by Doodlevox Server.")));
     EXPECT_EQ(frames(watcher), Frames{"PART 100001|Server closed connection"});
 }
 
@@ -167,10 +168,10 @@ TEST_F(Sessions, CommandsOutOfTurnCloseTheConnectionButKeepAliveAndUnknownDoNot)
         bool closes;
     };
     const Case beforeLogin[] = {
-        {"PASS", "<none>", true},  {"SAY", "hi", true},      {"USERINFO", "100000", true},
-        {"KICK", "1\x03r", true},  {"SKIPWORD", "-", true},  {"NICK", "x", true},
-        {"ULISTREQ", "-", true},   {"STARTGAME", "a", true}, {"CL", "-", true},
-        {"PONG", "-", false},      {"NOP", "-", false},      {"WHATEVER", "x", false},
+        {"PASS", "<none>", true},     {"SAY", "hi", true},      {"USERINFO", "100000", true},
+        {"KICK", "1\x03r", true},     {"SKIPWORD", "-", true},  {"NICK", "x", true},
+        {"ULISTREQ", "-", true},      {"STARTGAME", "a", true}, {"CL", "-", true},
+        {"PONG", "-", false},         {"NOP", "-", false},      {"WHATEVER", "x", false},
         {"say", "lower case", false},
     };
     for (const Case& c : beforeLogin) {
@@ -193,7 +194,9 @@ TEST_F(Sessions, CommandsOutOfTurnCloseTheConnectionButKeepAliveAndUnknownDoNot)
 TEST_F(Sessions, UnknownDataIsLoggedWithTheNicknameAndTheFrame)
 {
     const int slot = join("ann");
-    arrive(slot, "HELLO\x02" "a\x03" "b\x01\x01");
+    arrive(slot, "HELLO\x02"
+                 "a\x03"
+                 "b\x01\x01");
     const QStringList log = fx.logTexts(LogKind::Connections);
     EXPECT_EQ(log.at(log.size() - 2),
               QStringLiteral("Client (ann) has sent unknown data. Data follows: HELLO<2>a<3>b"));
@@ -206,7 +209,8 @@ TEST_F(Sessions, BlankDataIsDroppedWhereTheTableSaysSo)
 {
     const int a = join("ann");
     const int b = join("bob");
-    for (const char* command : {"SAY", "USERACTION", "AWAY", "PART", "ADMIN", "STARTGAME", "FH", "CL", "CU"}) {
+    for (const char* command :
+         {"SAY", "USERACTION", "AWAY", "PART", "ADMIN", "STARTGAME", "FH", "CL", "CU"}) {
         for (const char* blank : {"", "\r\n", "\r\n\r\n"}) {
             SCOPED_TRACE(std::string(command) + " [" + blank + "]");
             send(a, command, blank);
@@ -242,8 +246,17 @@ TEST_F(Sessions, RelaysWithTheirCutsAndRecipients)
         {"CL", "-", "CL -", true},
         {"CU", "anything", "CU 100000|-", false},
         {"UN", "-", "UN 100000|-", false},
-        {"FH", "1\x03" "2\x03" "3\x03" "4", "FH 100000|1|2|3|4", false},
-        {"SP", "5\x03" "6\x03" "extra", "SP 100000|5|6|extra", false},
+        {"FH",
+         "1\x03"
+         "2\x03"
+         "3\x03"
+         "4",
+         "FH 100000|1|2|3|4", false},
+        {"SP",
+         "5\x03"
+         "6\x03"
+         "extra",
+         "SP 100000|5|6|extra", false},
         {"CC", "255", "CC 100000|255", false},
     };
     for (const Case& c : cases) {
@@ -258,7 +271,8 @@ TEST_F(Sessions, RelaysWithTheirCutsAndRecipients)
     EXPECT_EQ(s.infoText, QByteArray(60, 'i'));
     EXPECT_EQ(fx.row(RowKey(s.connectionId))->name, QString(30, QLatin1Char('n')));
     // Outside a round the chat log keeps the whole line.
-    EXPECT_EQ(fx.logTexts(LogKind::Chat), QStringList{QStringLiteral("ann: ") + QString(600, QLatin1Char('x'))});
+    EXPECT_EQ(fx.logTexts(LogKind::Chat),
+              QStringList{QStringLiteral("ann: ") + QString(600, QLatin1Char('x'))});
 
     // A player who joins afterwards sees the away flag.
     const int c = connect();
@@ -267,7 +281,8 @@ TEST_F(Sessions, RelaysWithTheirCutsAndRecipients)
     send(c, "PASS", "-");
     frames(c);
     send(c, "ULISTREQ", "-");
-    EXPECT_EQ(frames(c).front(), "ULIST 100000|" + std::string(20, 'n') + "|1|0|100001|bob|0|0|100002|cid|0|0");
+    EXPECT_EQ(frames(c).front(),
+              "ULIST 100000|" + std::string(20, 'n') + "|1|0|100001|bob|0|0|100002|cid|0|0");
 }
 
 TEST_F(Sessions, PartCutsTheReasonAndClosesTheLeaver)
@@ -286,7 +301,7 @@ TEST_F(Sessions, PartCutsTheReasonAndClosesTheLeaver)
 
 TEST_F(Sessions, UserListComesInTensWithTheAdminMarked)
 {
-    const int first = join("a234567890123456789012345");  // 25 characters
+    const int first = join("a234567890123456789012345"); // 25 characters
     send(first, "ADMIN", "a");
     for (int i = 0; i < 10; ++i)
         join("p" + QByteArray::number(i));
@@ -321,14 +336,14 @@ TEST_F(Sessions, KickByTheAdmin)
     const int target = join("bob");
     const int other = join("cid");
 
-    send(other, "KICK", "100001\x03no");  // not the admin: ignored
+    send(other, "KICK", "100001\x03no"); // not the admin: ignored
     EXPECT_TRUE(isOpen(target));
     EXPECT_TRUE(frames(target).empty());
 
-    send(admin, "KICK", "100001");  // one field: nothing
+    send(admin, "KICK", "100001"); // one field: nothing
     EXPECT_TRUE(frames(other).empty());
 
-    send(admin, "KICK", "999999\x03gone");  // nobody with that ID: only the notice
+    send(admin, "KICK", "999999\x03gone"); // nobody with that ID: only the notice
     EXPECT_EQ(frames(other), Frames{"KICKINFO 100000|999999|gone"});
     frames(target);
 
@@ -351,7 +366,9 @@ TEST_F(Sessions, UserInfoForAnUnknownIdSendsNothing)
 TEST_F(Sessions, ByteCountsFollowTheWorkingText)
 {
     const int slot = connect();
-    arrive(slot, "AB\x02" "c\x01" "D\x02\x01");
+    arrive(slot, "AB\x02"
+                 "c\x01"
+                 "D\x02\x01");
     EXPECT_EQ(core->slotTable()[slot].bytesReceived, 11);
     EXPECT_EQ(core->totalBytesReceived(), 11);
     EXPECT_EQ(fx.row(RowKey(idOf(slot)))->bytesReceived, 11);
@@ -377,9 +394,10 @@ TEST_F(Sessions, AConnectionThatNeverLoggedInIsAnnouncedWhenItCloses)
     const int stranger = connect();
     core->peerClosed(stranger);
     EXPECT_EQ(frames(a), Frames{"PART 100001|Server closed connection"});
-    EXPECT_TRUE(fx.logTexts(LogKind::Connections)
-                    .contains(QStringLiteral("Unknown User's (Unknown User) connection has been closed: Server "
-                                             "closed connection.")));
+    EXPECT_TRUE(
+        fx.logTexts(LogKind::Connections)
+            .contains(QStringLiteral("Unknown User's (Unknown User) connection has been closed: Server "
+                                     "closed connection.")));
 }
 
 TEST_F(Sessions, ReceiveBufferOverflowClosesTheConnectionWithAnErrorLine)
@@ -404,7 +422,10 @@ TEST_F(Sessions, NothingIsDispatchedAfterAHandlerClosedItsOwnSlot)
 {
     const int a = join("ann");
     const int b = join("bob");
-    arrive(a, "PART\x02" "bye\x01SAY\x02" "after\x01" "SAY\x02tail");
+    arrive(a, "PART\x02"
+              "bye\x01SAY\x02"
+              "after\x01"
+              "SAY\x02tail");
     EXPECT_EQ(frames(b), Frames{"PART 100000|bye"});
     // The slot's next occupant starts with an empty buffer.
     const int c = connect();
@@ -436,7 +457,7 @@ TEST_F(Sessions, ABroadcastStopsAtTheFirstFailedWrite)
     fx.failingSlots.insert(b);
     send(a, "SAY", "hi");
     EXPECT_EQ(frames(a), (Frames{"SAY 100000|hi", "PART 100001|Server closed connection"}));
-    EXPECT_EQ(frames(c), Frames{"PART 100001|Server closed connection"});  // but not the line
+    EXPECT_EQ(frames(c), Frames{"PART 100001|Server closed connection"}); // but not the line
     EXPECT_FALSE(isOpen(b));
 }
 
@@ -470,7 +491,10 @@ TEST_F(Sessions, KickOfTheSenderInTheMiddleOfItsOwnArrival)
     const int admin = join("ann");
     send(admin, "ADMIN", "ann");
     const int other = join("bob");
-    arrive(admin, "KICK\x02" "100000\x03" "me\x01SAY\x02" "after\x01");
+    arrive(admin, "KICK\x02"
+                  "100000\x03"
+                  "me\x01SAY\x02"
+                  "after\x01");
     EXPECT_FALSE(isOpen(admin));
     EXPECT_EQ(frames(other), (Frames{"KICKINFO 100000|100000|me", "PART 100000|me"}));
 }
@@ -491,7 +515,7 @@ class KeepAlive : public CoreTest {};
 TEST_F(KeepAlive, SilentClientIsPingedAt20sAndClosedAt25s)
 {
     const int a = join("ann");
-    send(a, "PONG", "-");  // the keep-alive counts from here
+    send(a, "PONG", "-"); // the keep-alive counts from here
     const int silent = join("bob");
     clock.advance(19999);
     EXPECT_TRUE(frames(silent).empty());
@@ -537,11 +561,11 @@ TEST_F(KeepAlive, ChatterWithoutPongIsClosedAllTheSame)
 TEST_F(KeepAlive, ANewOccupantGetsItsOwnFullKeepAlive)
 {
     const int first = connect();
-    clock.advance(25000);  // pinged at 20 s, closed at 25 s
+    clock.advance(25000); // pinged at 20 s, closed at 25 s
     ASSERT_FALSE(isOpen(first));
     const int next = connect();
     ASSERT_EQ(next, first);
-    frames(next);  // the earlier occupant's PING
+    frames(next); // the earlier occupant's PING
     clock.advance(19999);
     EXPECT_TRUE(frames(next).empty());
     clock.advance(1);
@@ -568,7 +592,8 @@ TEST_F(Operator, MasterSocketStartsWithItsRow)
     EXPECT_EQ(row.status, QStringLiteral("Listening for connections..."));
     EXPECT_TRUE(row.bold);
     EXPECT_EQ(fx.panel, ListenerPanel::Accepting);
-    EXPECT_EQ(fx.generalStatus, QStringLiteral("Master socket ready and waiting for incoming connections..."));
+    EXPECT_EQ(fx.generalStatus,
+              QStringLiteral("Master socket ready and waiting for incoming connections..."));
     EXPECT_EQ(fx.connectionCount, 0);
     // Byte totals reach the listener's row.
     const int slot = connect();
@@ -597,7 +622,7 @@ TEST_F(Operator, ListenerStates)
 {
     core->InitialiseMasterSocket();
     const qsizetype logged = fx.logs.size();
-    core->selectListenerState(ListenerState::Accept);  // already: nothing
+    core->selectListenerState(ListenerState::Accept); // already: nothing
     EXPECT_EQ(fx.logs.size(), logged);
     EXPECT_FALSE(fx.checkedState.has_value());
 
@@ -637,8 +662,9 @@ TEST_F(Operator, DenyModeSendsTheMessageAndTakesNoSlot)
 
     EXPECT_TRUE(core->confirmDenyMessage("Closed for the tournament"));
     EXPECT_EQ(fx.panel, ListenerPanel::Denying);
-    EXPECT_EQ(fx.generalStatus, QStringLiteral("Server has been placed in Deny mode. Clients will be given the "
-                                               "message and then disconnected."));
+    EXPECT_EQ(fx.generalStatus,
+              QStringLiteral("Server has been placed in Deny mode. Clients will be given the "
+                             "message and then disconnected."));
     frames(player);
     const int rowsBefore = int(fx.rows.size());
     core->connectionRequested();
@@ -665,21 +691,21 @@ TEST_F(Operator, MessagesToOneAndToAll)
     core->messageAll(QByteArray(600, 'm'));
     EXPECT_EQ(frames(a), Frames{"SERVERMSG " + std::string(512, 'm')});
     EXPECT_TRUE(frames(greeted).empty());
-    core->messageUser(424242, "nobody");  // a connection that is gone: nothing
+    core->messageUser(424242, "nobody"); // a connection that is gone: nothing
 }
 
 TEST_F(Operator, KickLeavesTheConnectionUntilItsNextCommand)
 {
     const int a = join("ann");
     const int b = join("bob");
-    core->kickUser(idOf(b), "");  // blank: nothing
+    core->kickUser(idOf(b), ""); // blank: nothing
     EXPECT_EQ(core->slotTable()[b].loginState, kLoggedIn);
     core->kickUser(idOf(b), "rude");
     EXPECT_EQ(frames(a), Frames{"NOTICE bob has been kicked by the sever operator: rude"});
     EXPECT_EQ(frames(b), Frames{"KICKOP rude"});
     EXPECT_TRUE(isOpen(b));
     send(a, "SAY", "bye bob");
-    EXPECT_TRUE(frames(b).empty());  // no broadcasts any more
+    EXPECT_TRUE(frames(b).empty()); // no broadcasts any more
     send(b, "NOP", "-");
     EXPECT_TRUE(isOpen(b));
     send(b, "SAY", "but");
