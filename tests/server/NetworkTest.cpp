@@ -151,6 +151,38 @@ TEST_F(Loopback, RandomBytesBreakNothing)
     }
 }
 
+TEST_F(Loopback, DenyModeSendsTheMessageThenCloses)
+{
+    LoopbackClient player(port());
+    ASSERT_TRUE(player.login("ann"));
+    core.selectListenerState(ListenerState::Deny);
+    ASSERT_TRUE(core.confirmDenyMessage("Back at eight"));
+    LoopbackClient denied(port());
+    EXPECT_TRUE(denied.waitFor("SERVERMSG Back at eight"));
+    EXPECT_TRUE(denied.waitClosed());
+    EXPECT_EQ(core.connectionCount(), 1);
+
+    core.selectListenerState(ListenerState::Offline);
+    EXPECT_FALSE(network.isListening());
+    core.selectListenerState(ListenerState::Accept);
+    LoopbackClient welcome(port());
+    EXPECT_TRUE(welcome.login("bob"));
+}
+
+TEST_F(Loopback, QuitReachesEveryPlayerBeforeTheSocketsClose)
+{
+    LoopbackClient a(port());
+    ASSERT_TRUE(a.login("ann"));
+    LoopbackClient b(port());
+    ASSERT_TRUE(b.login("bob"));
+    core.quit();
+    network.shutdown();
+    for (LoopbackClient* client : {&a, &b}) {
+        EXPECT_TRUE(client->waitFor("SERVERQUIT Server has been closed."));
+        EXPECT_TRUE(client->waitClosed());
+    }
+}
+
 // The real shell and sockets with the core's timers on a virtual clock: a
 // whole short game in a fraction of a second.
 class LoopbackGame : public ::testing::Test {
