@@ -275,8 +275,9 @@ void ServerCore::dataArrived(int slot, QByteArrayView bytes)
         s.bytesReceived += cut->workingLength;
         m_totalBytesReceived += cut->workingLength;
         m_console.setRowBytes(s.rowKey, s.bytesReceived);
+        static const QString listenerKey = Text(kListenerRowKey);
         if (m_totalBytesReceived != 0)
-            m_console.setRowBytes(Text(kListenerRowKey), m_totalBytesReceived);
+            m_console.setRowBytes(listenerKey, m_totalBytesReceived);
         HandleClientMessage(cut->frame, slot);
     }
 }
