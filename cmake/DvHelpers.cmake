@@ -52,13 +52,17 @@ function(dv_add_test target)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} dv_test_main_${ARG_MAIN} GTest::gtest GTest::gmock)
   dv_target_defaults(${target})
   add_dependencies(${target} dv_data)
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    PROPERTIES
-      TIMEOUT ${ARG_TIMEOUT}
-      LABELS "${ARG_LABELS}"
-      RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    PROPERTIES ${properties})
 endfunction()
 
 # The protocol library and the cores must stay free of widgets and sockets.
