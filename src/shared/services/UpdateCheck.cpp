@@ -58,7 +58,7 @@ std::int64_t UpdateCheck::PublishedVersion(const QByteArray& response)
 
 void UpdateCheck::onConnected()
 {
-    emit connected();
+    Q_EMIT connected();
     wsUpdate->write(Request(m_path, m_host));
 }
 
@@ -89,8 +89,8 @@ void UpdateCheck::onError(QAbstractSocket::SocketError error)
     m_running = false;
     const QString description = wsUpdate->errorString();
     wsUpdate->abort();
-    emit failed(int(error), description);
-    emit finished();
+    Q_EMIT failed(int(error), description);
+    Q_EMIT finished();
 }
 
 void UpdateCheck::evaluate()
@@ -99,10 +99,10 @@ void UpdateCheck::evaluate()
     wsUpdate->abort();
     const std::int64_t published = PublishedVersion(m_response);
     if (m_ownVersion >= published)
-        emit upToDate(published);
+        Q_EMIT upToDate(published);
     else
-        emit newVersionAvailable(published);
-    emit finished();
+        Q_EMIT newVersionAvailable(published);
+    Q_EMIT finished();
 }
 
 void OfferDownload(QWidget* mainWindow, const QString& availableText, const QString& downloadUrl,

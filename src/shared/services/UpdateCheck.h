@@ -44,7 +44,7 @@ public:
     // Version files are a few bytes; more than this is not read.
     static constexpr qsizetype kMaxResponseBytes = 64 * 1024;
 
-signals:
+Q_SIGNALS:
     // The connection is made and the request sent: the menu item goes grey.
     void connected();
     void upToDate(std::int64_t published);

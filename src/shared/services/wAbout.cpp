@@ -38,7 +38,7 @@ wAbout::wAbout(QWidget* parent)
     cmdClose->setObjectName("cmdClose");
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, [this] {
-        emit closeClicked();
+        Q_EMIT closeClicked();
         close();
     });
 
@@ -78,7 +78,7 @@ wAbout* wAbout::ShowAbout(QWidget* owner)
 bool wAbout::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == picAbout && event->type() == QEvent::MouseButtonDblClick) {
-        emit pictureDoubleClicked();
+        Q_EMIT pictureDoubleClicked();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -31,7 +31,7 @@ public:
     // Larger files are not About texts; reading stops there.
     static constexpr qint64 kMaxAboutBytes = 1 << 20;
 
-signals:
+Q_SIGNALS:
     // "Close Window" was pressed; emitted before the window closes.
     void closeClicked();
     void pictureDoubleClicked();
