@@ -108,6 +108,23 @@ TEST(UpdateCheck, SendsThePlainRequest)
                                  "\r\n");
 }
 
+TEST(UpdateCheck, AHostSettingMayNameItsPort)
+{
+    HttpResponder responder(Response("100000"));
+    dv::UpdateCheck check(dv::kServerUpdatePath, kOwnVersion);
+    QSignalSpy finished(&check, &dv::UpdateCheck::finished);
+    QSignalSpy newer(&check, &dv::UpdateCheck::newVersionAvailable);
+    check.setHost(QStringLiteral("http://127.0.0.1:%1").arg(responder.port()));
+    EXPECT_EQ(check.port(), responder.port());
+    ASSERT_TRUE(check.start());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(newer.count(), 1);
+    EXPECT_TRUE(responder.request.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(responder.port()).toLatin1()));
+
+    check.setHost("updates.example.test");
+    EXPECT_EQ(check.port(), 80);
+}
+
 TEST(UpdateCheck, RefusedConnectionIsReportedAndALaterCheckStartsAfresh)
 {
     quint16 closedPort = 0;
