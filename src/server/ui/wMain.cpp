@@ -526,7 +526,7 @@ void wMain::userInfo()
     const int slot = m_core->slotOf(connectionIdOf(row));
     if (slot == 0)
         return;
-    auto* info = new wUserInfo(m_core->slots()[slot], this);
+    auto* info = new wUserInfo(m_core->slotTable()[slot], this);
     info->show();
 }
 
