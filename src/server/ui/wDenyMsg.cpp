@@ -5,7 +5,6 @@
 #include "ServerCore.h"
 #include "Text.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,19 +84,20 @@ void wDenyMsg::onCancel()
     close();
 }
 
-void wDenyMsg::reject()
+void wDenyMsg::dismiss()
 {
-    close();  // Escape: as the close box
+    m_answered = true;
+    close();
 }
 
-void wDenyMsg::closeEvent(QCloseEvent* event)
+void wDenyMsg::done(int result)
 {
-    // Closing without an answer must not leave Deny checked with nothing set.
+    // Ending without an answer must not leave Deny checked with nothing set.
     if (!m_answered) {
         m_answered = true;
         m_core.cancelDeny();
     }
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 } // namespace dv

@@ -460,11 +460,15 @@ void wMain::showListenerState(ListenerState state)
 {
     for (int i = 0; i < 3; ++i)
         mLISTENSTATE[std::size_t(i)]->setChecked(i == int(state));
+    // A deny message confirmed after leaving Deny would deny with Offline checked.
+    if (state != ListenerState::Deny && m_denyDialog)
+        m_denyDialog->dismiss();
 }
 
 void wMain::showDenyDialog(const QByteArray& denyMessage)
 {
-    if (!m_denyDialog)
+    // A dialog closed earlier may still wait for its deletion.
+    if (!m_denyDialog || !m_denyDialog->isVisible())
         m_denyDialog = new wDenyMsg(*m_core, m_dialogs, FromWire(denyMessage), this);
     m_denyDialog->show();
     m_denyDialog->raise();
@@ -586,10 +590,8 @@ void wMain::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
         m_closing = true;
-        if (m_denyDialog) {
-            m_denyDialog->disconnect();
-            delete m_denyDialog;
-        }
+        if (m_denyDialog)
+            m_denyDialog->dismiss();
         mAPI::RemoveSizeRule(this);
         Q_EMIT closed();
     }

@@ -288,6 +288,17 @@ TEST_F(ConsoleTest, DenyDialogWantsAMessageAndClosingItCancels)
     deny->close();
     EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
     EXPECT_EQ(program->core().listenerState(), dv::ListenerState::Accept);
+
+    // Choosing another state while the dialog is open takes the dialog away.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deny.isNull(); }, 5000));
+    w.mLISTENSTATE[1]->trigger();
+    deny = w.findChild<dv::wDenyMsg*>();
+    ASSERT_TRUE(deny);
+    w.mLISTENSTATE[2]->trigger();
+    EXPECT_FALSE(deny && deny->isVisible());
+    EXPECT_TRUE(w.mLISTENSTATE[2]->isChecked());
+    EXPECT_EQ(program->core().listenerState(), dv::ListenerState::Offline);
+    EXPECT_EQ(panel(console::kPanelListener), "OFFLINE");
 }
 
 TEST_F(ConsoleTest, ClientsConnectingInDenyModeGetTheMessageAndAreDisconnected)
