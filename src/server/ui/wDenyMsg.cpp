@@ -33,6 +33,7 @@ wDenyMsg::wDenyMsg(ServerCore& core, Dialogs& dialogs, const QString& denyMessag
     labInformation = new QLabel(console::kDenyInformation, this);
     labInformation->setObjectName("labInformation");
     labInformation->setWordWrap(true);
+    labInformation->setMinimumWidth(400);
     labInfoMsg = new QLabel(console::kDenyInfoMsg, this);
     labInfoMsg->setObjectName("labInfoMsg");
     labInfoMsg->setWordWrap(true);
@@ -62,7 +63,6 @@ wDenyMsg::wDenyMsg(ServerCore& core, Dialogs& dialogs, const QString& denyMessag
     layout->addWidget(labInfoMsg, 1, 1);
     layout->addWidget(txtDenyMessage, 2, 0, 1, 2);
     layout->addLayout(buttons, 3, 0, 1, 2);
-    setFixedWidth(420);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

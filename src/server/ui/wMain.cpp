@@ -186,10 +186,10 @@ void wMain::createPages()
     lvwSockList->setRootIsDecorated(false);
     lvwSockList->setUniformRowHeights(true);
     lvwSockList->setToolTip(console::kSockListTip);
-    lvwSockList->header()->resizeSection(ColNum, 70);
-    lvwSockList->header()->resizeSection(ColIp, 110);
-    lvwSockList->header()->resizeSection(ColName, 200);
-    lvwSockList->header()->resizeSection(ColStatus, 190);
+    lvwSockList->header()->resizeSection(ColNum, 64);
+    lvwSockList->header()->resizeSection(ColIp, 104);
+    lvwSockList->header()->resizeSection(ColName, 150);
+    lvwSockList->header()->resizeSection(ColStatus, 240);
     lvwSockList->viewport()->installEventFilter(this);
     connect(lvwSockList, &QTreeWidget::currentItemChanged, this, [this] { updateOpMenu(); });
     updateOpMenu();

@@ -289,8 +289,18 @@ TEST_F(ConsoleTest, DenyDialogWantsAMessageAndClosingItCancels)
     EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
     EXPECT_EQ(program->core().listenerState(), dv::ListenerState::Accept);
 
-    // Choosing another state while the dialog is open takes the dialog away.
     EXPECT_TRUE(QTest::qWaitFor([&] { return deny.isNull(); }, 5000));
+
+    // Escape is the close box too.
+    w.mLISTENSTATE[1]->trigger();
+    deny = w.findChild<dv::wDenyMsg*>();
+    ASSERT_TRUE(deny);
+    QTest::keyClick(deny, Qt::Key_Escape);
+    EXPECT_FALSE(deny && deny->isVisible());
+    EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deny.isNull(); }, 5000));
+
+    // Choosing another state while the dialog is open takes the dialog away.
     w.mLISTENSTATE[1]->trigger();
     deny = w.findChild<dv::wDenyMsg*>();
     ASSERT_TRUE(deny);
