@@ -42,14 +42,24 @@ QString WithScheme(const QString& hostOrUrl)
     return QStringLiteral("http://") + trimmed;
 }
 
+namespace {
+
+// The host as the start of an address, without a closing "/".
+QString BaseAddress(const QString& host)
+{
+    QString base = WithScheme(host);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+} // namespace
+
 QString LinkSettings::forumUrl() const
 {
     if (forumHost.trimmed().isEmpty())
         return {};
-    QString base = WithScheme(forumHost);
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QStringLiteral("/index.cgi?pbuser=")
+    return BaseAddress(forumHost) + QStringLiteral("/index.cgi?pbuser=")
            + QString::fromLatin1(QUrl::toPercentEncoding(forumBoard.trimmed()));
 }
 
@@ -62,10 +72,7 @@ QString LinkSettings::downloadUrl() const
 {
     if (downloadHost.trimmed().isEmpty())
         return {};
-    QString base = WithScheme(downloadHost);
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QLatin1String(kDownloadPath);
+    return BaseAddress(downloadHost) + QLatin1String(kDownloadPath);
 }
 
 LinkSettings ReadLinkSettings(const QString& iniPath)

@@ -94,6 +94,22 @@ protected:
     QTreeWidgetItem* rowOf(int index) { return console().lvwSockList->topLevelItem(index); }
     void select(int rowIndex) { console().lvwSockList->setCurrentItem(rowOf(rowIndex)); }
 
+    ::testing::AssertionResult join(TestClient& client, const QByteArray& nickname)
+    {
+        if (!client.connectTo(port()))
+            return ::testing::AssertionFailure() << "cannot connect";
+        return client.logIn(nickname);
+    }
+
+    // Links go to `opened` instead of a browser.
+    void captureOpenedLinks()
+    {
+        dv::mShellExe::SetOpenerForTesting([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+    }
+
     bool waitForRows(int rows)
     {
         return QTest::qWaitFor([&] { return console().lvwSockList->topLevelItemCount() == rows; }, 5000);
@@ -103,6 +119,7 @@ protected:
     RecordingDialogs dialogs;
     QTemporaryDir dir;
     std::unique_ptr<dv::ServerProgram> program;
+    QStringList opened;
 };
 
 TEST_F(ConsoleTest, StartUpShowsTheConsoleListening)
@@ -316,8 +333,7 @@ TEST_F(ConsoleTest, ClientsConnectingInDenyModeGetTheMessageAndAreDisconnected)
     ASSERT_TRUE(startServer());
     dv::wMain& w = console();
     TestClient present;
-    ASSERT_TRUE(present.connectTo(port()));
-    ASSERT_TRUE(present.logIn("Ana"));
+    ASSERT_TRUE(join(present, "Ana"));
 
     w.mLISTENSTATE[1]->trigger();
     auto* deny = w.findChild<dv::wDenyMsg*>();
@@ -479,10 +495,8 @@ TEST_F(ConsoleTest, KickedPlayerIsToldAndLeavesWithTheReason)
 {
     ASSERT_TRUE(startServer());
     TestClient ana, bob;
-    ASSERT_TRUE(ana.connectTo(port()));
-    ASSERT_TRUE(ana.logIn("Ana"));
-    ASSERT_TRUE(bob.connectTo(port()));
-    ASSERT_TRUE(bob.logIn("Bob"));
+    ASSERT_TRUE(join(ana, "Ana"));
+    ASSERT_TRUE(join(bob, "Bob"));
     ASSERT_TRUE(waitForRows(3));
     const QByteArray bobId = bob.frames[std::size_t(bob.waitFor("USEROK"))].data;
     const int anaSeen = int(ana.frames.size());
@@ -521,8 +535,7 @@ TEST_F(ConsoleTest, OperatorMessagesReachTheirPlayers)
 {
     ASSERT_TRUE(startServer());
     TestClient ana, greeter;
-    ASSERT_TRUE(ana.connectTo(port()));
-    ASSERT_TRUE(ana.logIn("Ana"));
+    ASSERT_TRUE(join(ana, "Ana"));
     ASSERT_TRUE(greeter.connectTo(port()));
     greeter.send(dv::msg::Build(dv::msg::c2s::Greeting, {dv::VersionText()}));
     ASSERT_GE(greeter.waitFor(dv::kServerGreeting), 0);
@@ -561,8 +574,7 @@ TEST_F(ConsoleTest, UserInfoShowsThePlayersProfile)
 {
     ASSERT_TRUE(startServer());
     TestClient ana;
-    ASSERT_TRUE(ana.connectTo(port()));
-    ASSERT_TRUE(ana.logIn("Ana"));
+    ASSERT_TRUE(join(ana, "Ana"));
     ASSERT_TRUE(waitForRows(2));
     select(1);
     console().mUSERINFO->trigger();
@@ -586,8 +598,7 @@ TEST_F(ConsoleTest, QuitTellsEveryPlayerBeforeTheEnd)
     ASSERT_TRUE(startServer());
     TestClient players[3];
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(players[i].connectTo(port()));
-        ASSERT_TRUE(players[i].logIn("P" + QByteArray::number(i)));
+        ASSERT_TRUE(join(players[i], "P" + QByteArray::number(i)));
     }
     console().mQUIT->trigger();
     EXPECT_FALSE(console().isVisible());
@@ -603,8 +614,7 @@ TEST_F(ConsoleTest, TheCloseBoxEndsTheServerSilently)
 {
     ASSERT_TRUE(startServer());
     TestClient ana;
-    ASSERT_TRUE(ana.connectTo(port()));
-    ASSERT_TRUE(ana.logIn("Ana"));
+    ASSERT_TRUE(join(ana, "Ana"));
     const std::size_t seen = ana.frames.size();
     console().close();
     ASSERT_TRUE(ana.waitForClose());
@@ -617,11 +627,7 @@ TEST_F(ConsoleTest, VersionCheckReportsInThePanelAndTheLog)
     using dv::test::HttpResponse;
     ASSERT_TRUE(startServer());
     dv::wMain& w = console();
-    QStringList opened;
-    dv::mShellExe::SetOpenerForTesting([&](const QUrl& url) {
-        opened << url.toString();
-        return true;
-    });
+    captureOpenedLinks();
     auto checkAgainst = [&](quint16 responderPort) {
         writeIni(QStringLiteral("[Links]\r\nUpdate Host=http://127.0.0.1:%1\r\nDownload Host=dl.example.test\r\n")
                      .arg(responderPort)
@@ -675,11 +681,7 @@ TEST_F(ConsoleTest, VersionCheckAndLinksSayWhenTheyAreNotConfigured)
 {
     ASSERT_TRUE(startServer());
     dv::wMain& w = console();
-    QStringList opened;
-    dv::mShellExe::SetOpenerForTesting([&](const QUrl& url) {
-        opened << url.toString();
-        return true;
-    });
+    captureOpenedLinks();
     w.mCHECKVERSION->trigger();
     EXPECT_EQ(panel(console::kPanelMain), console::kUpdateNotConfigured);
     EXPECT_TRUE(w.mCHECKVERSION->isEnabled());

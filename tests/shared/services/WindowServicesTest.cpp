@@ -177,6 +177,13 @@ protected:
     }
     void TearDown() override { dv::SetProgramDirForTesting(QString()); }
 
+    void writeAbout(const QByteArray& bytes)
+    {
+        QFile file(dv::DataPath("Misc/About.dat"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
     QTemporaryDir dir;
 };
 
@@ -196,10 +203,7 @@ TEST_F(AboutTest, MissingFileShowsTheErrorWithThePath)
 
 TEST_F(AboutTest, LoadsRichTextAndTellsAboutItsButtonAndPicture)
 {
-    QFile file(dv::DataPath("Misc/About.dat"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc{\\b Doodlevox}\\par Made by friends\\par}");
-    file.close();
+    writeAbout("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc{\\b Doodlevox}\\par Made by friends\\par}");
 
     QPointer<dv::wAbout> about = dv::wAbout::ShowAbout(nullptr);
     EXPECT_EQ(about->rtbAbout->toPlainText(), "Doodlevox\nMade by friends\n");
@@ -214,10 +218,7 @@ TEST_F(AboutTest, LoadsRichTextAndTellsAboutItsButtonAndPicture)
 
 TEST_F(AboutTest, NonRichTextCountsAsUnreadable)
 {
-    QFile file(dv::DataPath("Misc/About.dat"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("just words");
-    file.close();
+    writeAbout("just words");
     dv::wAbout about;
     EXPECT_FALSE(about.loadText(dv::DataPath("Misc/About.dat")));
     EXPECT_EQ(about.rtbAbout->toPlainText(), "There was an error loading: " + dv::DataPath("Misc/About.dat"));
