@@ -4,7 +4,8 @@
 #include "RecordingDialogs.h"
 #include "ServerCore.h"
 #include "ServerProgram.h"
-#include "TestClient.h"
+#include "LoopbackClient.h"
+#include "Messages.h"
 #include "Timer.h"
 #include "mAPI.h"
 #include "wAbout.h"
@@ -13,6 +14,7 @@
 #include "wUserInfo.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QHostInfo>
 #include <QLabel>
@@ -41,7 +43,7 @@ inline void PrintTo(const QString& text, std::ostream* out)
 namespace {
 
 using dv::test::RecordingDialogs;
-using dv::test::TestClient;
+using dv::test::LoopbackClient;
 namespace console = dv::console;
 
 class ConsoleTest : public ::testing::Test {
@@ -94,11 +96,13 @@ protected:
     QTreeWidgetItem* rowOf(int index) { return console().lvwSockList->topLevelItem(index); }
     void select(int rowIndex) { console().lvwSockList->setCurrentItem(rowOf(rowIndex)); }
 
-    ::testing::AssertionResult join(TestClient& client, const QByteArray& nickname)
+    // The frames received so far that start with the readable prefix.
+    static std::vector<std::string> receivedFrames(const LoopbackClient& client, const std::string& prefix)
     {
-        if (!client.connectTo(port()))
-            return ::testing::AssertionFailure() << "cannot connect";
-        return client.logIn(nickname);
+        std::vector<std::string> frames;
+        std::copy_if(client.received.begin(), client.received.end(), std::back_inserter(frames),
+                     [&](const std::string& frame) { return frame.rfind(prefix, 0) == 0; });
+        return frames;
     }
 
     // Links go to `opened` instead of a browser.
@@ -246,16 +250,15 @@ TEST_F(ConsoleTest, OfflineThenAcceptLetsClientsInAgain)
     EXPECT_EQ(panel(console::kPanelMain), "Server has been taken offline. Future connections will be ignored.");
     EXPECT_EQ(entries(w.lvwLogging_Connections).last(), panel(console::kPanelMain));
     EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 3);
-    TestClient refused;
-    EXPECT_FALSE(refused.connectTo(listenPort));
+    LoopbackClient refused(listenPort);
+    EXPECT_FALSE(refused.socket.waitForConnected(5000));
 
     w.mLISTENSTATE[0]->trigger();
     EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
     EXPECT_EQ(panel(console::kPanelMain), "Server is now online. Future connections will be accepted.");
     EXPECT_EQ(entries(w.lvwLogging_Connections).last(), panel(console::kPanelMain));
     EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 3);
-    TestClient player;
-    ASSERT_TRUE(player.connectTo(port()));
+    LoopbackClient player(port());
     ASSERT_TRUE(waitForRows(2));
     EXPECT_EQ(rowOf(1)->text(0), "#001");
     EXPECT_EQ(rowOf(1)->text(2), "Unknown User");
@@ -332,8 +335,8 @@ TEST_F(ConsoleTest, ClientsConnectingInDenyModeGetTheMessageAndAreDisconnected)
 {
     ASSERT_TRUE(startServer());
     dv::wMain& w = console();
-    TestClient present;
-    ASSERT_TRUE(join(present, "Ana"));
+    LoopbackClient present(port());
+    ASSERT_TRUE(present.login("Ana"));
 
     w.mLISTENSTATE[1]->trigger();
     auto* deny = w.findChild<dv::wDenyMsg*>();
@@ -344,14 +347,11 @@ TEST_F(ConsoleTest, ClientsConnectingInDenyModeGetTheMessageAndAreDisconnected)
     EXPECT_EQ(panel(console::kPanelMain),
               "Server has been placed in Deny mode. Clients will be given the message and then disconnected.");
 
-    TestClient late;
-    ASSERT_TRUE(late.connectTo(port()));
-    ASSERT_TRUE(late.waitForClose());
-    ASSERT_EQ(late.frames.size(), 1u);
-    EXPECT_EQ(late.frames[0].command, "SERVERMSG");
-    EXPECT_EQ(late.frames[0].data, "Closed for the tournament, back at 9!");
+    LoopbackClient late(port());
+    ASSERT_TRUE(late.waitClosed());
+    EXPECT_EQ(late.received, std::vector<std::string>{"SERVERMSG Closed for the tournament, back at 9!"});
     EXPECT_EQ(w.lvwSockList->topLevelItemCount(), 2);  // no row for the refused one
-    EXPECT_FALSE(present.closed());
+    EXPECT_EQ(present.socket.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(ConsoleTest, AcceptOnATakenPortShowsTheErrorAndKeepsRunning)
@@ -377,8 +377,8 @@ TEST_F(ConsoleTest, AcceptOnATakenPortShowsTheErrorAndKeepsRunning)
     w.mLISTENSTATE[2]->trigger();
     w.mLISTENSTATE[0]->trigger();
     EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
-    TestClient player;
-    EXPECT_TRUE(player.connectTo(fixedPort));
+    LoopbackClient player(fixedPort);
+    EXPECT_TRUE(player.socket.waitForConnected(5000));
 }
 
 TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
@@ -393,9 +393,7 @@ TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
 
     ASSERT_TRUE(startServer());
     dv::wMain& w = console();
-    TestClient players[3];
-    for (TestClient& player : players)
-        ASSERT_TRUE(player.connectTo(port()));
+    LoopbackClient first(port()), second(port()), third(port());
     ASSERT_TRUE(waitForRows(4));
     EXPECT_EQ(panel(console::kPanelConnections), "Connections: 3");
 
@@ -472,8 +470,7 @@ TEST_F(ConsoleTest, OpMenuIsOnlyForConnectionRows)
 {
     ASSERT_TRUE(startServer());
     dv::wMain& w = console();
-    TestClient player;
-    ASSERT_TRUE(player.connectTo(port()));
+    LoopbackClient player(port());
     ASSERT_TRUE(waitForRows(2));
 
     select(0);
@@ -494,13 +491,10 @@ TEST_F(ConsoleTest, OpMenuIsOnlyForConnectionRows)
 TEST_F(ConsoleTest, KickedPlayerIsToldAndLeavesWithTheReason)
 {
     ASSERT_TRUE(startServer());
-    TestClient ana, bob;
-    ASSERT_TRUE(join(ana, "Ana"));
-    ASSERT_TRUE(join(bob, "Bob"));
+    LoopbackClient ana(port()), bob(port());
+    ASSERT_TRUE(ana.login("Ana"));
+    ASSERT_TRUE(bob.login("Bob"));
     ASSERT_TRUE(waitForRows(3));
-    const QByteArray bobId = bob.frames[std::size_t(bob.waitFor("USEROK"))].data;
-    const int anaSeen = int(ana.frames.size());
-    const int bobSeen = int(bob.frames.size());
 
     select(2);
     dialogs.replies = {QString("drawing rude words")};
@@ -512,33 +506,25 @@ TEST_F(ConsoleTest, KickedPlayerIsToldAndLeavesWithTheReason)
               "Escape or click Cancel. You are limited to 512 characters.");
     EXPECT_EQ(dialogs.boxes[0].defaultText, "[no reason given]");
 
-    const int notice = ana.waitFor("NOTICE", anaSeen);
-    ASSERT_GE(notice, 0);
-    EXPECT_EQ(ana.frames[std::size_t(notice)].data, "Bob has been kicked by the sever operator: drawing rude words");
-    const int kickop = bob.waitFor("KICKOP", bobSeen);
-    ASSERT_GE(kickop, 0);
-    EXPECT_EQ(bob.frames[std::size_t(kickop)].data, "drawing rude words");
+    EXPECT_TRUE(ana.waitFor("NOTICE Bob has been kicked by the sever operator: drawing rude words"));
+    EXPECT_TRUE(bob.waitFor("KICKOP drawing rude words"));
     // The notice went out before KICKOP, so it would be here by now.
-    EXPECT_FALSE(bob.commands(bobSeen).contains("NOTICE"));
-    EXPECT_FALSE(bob.closed());
+    EXPECT_TRUE(receivedFrames(bob, "NOTICE").empty());
+    EXPECT_EQ(bob.socket.state(), QAbstractSocket::ConnectedState);
 
-    bob.send(dv::msg::Build(dv::msg::c2s::Say, {"still here"}));
-    ASSERT_TRUE(bob.waitForClose());
-    const int part = ana.waitFor("PART", anaSeen);
-    ASSERT_GE(part, 0);
-    EXPECT_EQ(ana.frames[std::size_t(part)].fields(),
-              (QList<QByteArray>{bobId, "Kicked by the server operator: drawing rude words"}));
+    bob.send("SAY", "still here");
+    ASSERT_TRUE(bob.waitClosed());
+    EXPECT_TRUE(ana.waitFor("PART " + std::to_string(bob.id()) + "|Kicked by the server operator: drawing rude words"));
     EXPECT_TRUE(waitForRows(2));
 }
 
 TEST_F(ConsoleTest, OperatorMessagesReachTheirPlayers)
 {
     ASSERT_TRUE(startServer());
-    TestClient ana, greeter;
-    ASSERT_TRUE(join(ana, "Ana"));
-    ASSERT_TRUE(greeter.connectTo(port()));
-    greeter.send(dv::msg::Build(dv::msg::c2s::Greeting, {dv::VersionText()}));
-    ASSERT_GE(greeter.waitFor(dv::kServerGreeting), 0);
+    LoopbackClient ana(port()), greeter(port());
+    ASSERT_TRUE(ana.login("Ana"));
+    greeter.send(dv::kClientGreeting, dv::VersionText());
+    ASSERT_TRUE(greeter.waitFor(dv::kServerGreeting));
     ASSERT_TRUE(waitForRows(3));
 
     // A connection that has only greeted still gets a personal message;
@@ -550,31 +536,29 @@ TEST_F(ConsoleTest, OperatorMessagesReachTheirPlayers)
     EXPECT_EQ(dialogs.boxes[0].title, "Message User...");
     EXPECT_EQ(dialogs.boxes[0].text,
               "Enter the message to send to Unknown User. You are limited to maximum of 512 characters.");
-    const int first = greeter.waitFor("SERVERMSG");
-    ASSERT_GE(first, 0);
-    EXPECT_EQ(greeter.frames[std::size_t(first)].data, "Welcome!");
-    const int second = greeter.waitFor("SERVERMSG", first + 1);
-    ASSERT_GE(second, 0);
-    EXPECT_EQ(greeter.frames[std::size_t(second)].data, "Second");
+    EXPECT_TRUE(greeter.waitFor("SERVERMSG Second"));
+    EXPECT_EQ(receivedFrames(greeter, "SERVERMSG"),
+              (std::vector<std::string>{"SERVERMSG Welcome!", "SERVERMSG Second"}));
 
     // To every logged-in player, cut to 512; the greeter is not logged in.
     dialogs.replies = {QString(600, 'x'), QString("Last")};
     console().mMESSAGEALL->trigger();
     EXPECT_EQ(dialogs.boxes.back().title, "Message All Users...");
-    const int all = ana.waitFor("SERVERMSG");
-    ASSERT_GE(all, 0);
-    EXPECT_EQ(ana.frames[std::size_t(all)].data, QByteArray(512, 'x'));
+    EXPECT_TRUE(ana.waitFor("SERVERMSG "));
+    EXPECT_EQ(receivedFrames(ana, "SERVERMSG"), std::vector<std::string>{"SERVERMSG " + std::string(512, 'x')});
     console().mMESSAGEUSER->trigger();
-    const int last = greeter.waitFor("SERVERMSG", second + 1);
-    ASSERT_GE(last, 0);
-    EXPECT_EQ(greeter.frames[std::size_t(last)].data, "Last");
+    EXPECT_TRUE(greeter.waitFor("SERVERMSG Last"));
+    EXPECT_EQ(receivedFrames(greeter, "SERVERMSG").size(), 3u);
 }
 
 TEST_F(ConsoleTest, UserInfoShowsThePlayersProfile)
 {
     ASSERT_TRUE(startServer());
-    TestClient ana;
-    ASSERT_TRUE(join(ana, "Ana"));
+    LoopbackClient ana(port());
+    ana.send(dv::kClientGreeting, dv::VersionText());
+    ana.send("USER", dv::JoinFields({"Ana", "0", "25", "Female", "Lisbon", "http://home.test", "Hi!"}));
+    ana.send("PASS", dv::msg::c2s::kNoPassword);
+    ASSERT_TRUE(ana.waitFor("PASSOK"));
     ASSERT_TRUE(waitForRows(2));
     select(1);
     console().mUSERINFO->trigger();
@@ -596,29 +580,28 @@ TEST_F(ConsoleTest, UserInfoShowsThePlayersProfile)
 TEST_F(ConsoleTest, QuitTellsEveryPlayerBeforeTheEnd)
 {
     ASSERT_TRUE(startServer());
-    TestClient players[3];
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(join(players[i], "P" + QByteArray::number(i)));
-    }
+    LoopbackClient first(port()), second(port()), third(port());
+    ASSERT_TRUE(first.login("P1"));
+    ASSERT_TRUE(second.login("P2"));
+    ASSERT_TRUE(third.login("P3"));
     console().mQUIT->trigger();
     EXPECT_FALSE(console().isVisible());
-    for (TestClient& player : players) {
-        ASSERT_TRUE(player.waitForClose());
-        ASSERT_FALSE(player.frames.empty());
-        EXPECT_EQ(player.frames.back().command, "SERVERQUIT");
-        EXPECT_EQ(player.frames.back().data, "Server has been closed.");
+    for (LoopbackClient* player : {&first, &second, &third}) {
+        ASSERT_TRUE(player->waitClosed());
+        ASSERT_FALSE(player->received.empty());
+        EXPECT_EQ(player->received.back(), "SERVERQUIT Server has been closed.");
     }
 }
 
 TEST_F(ConsoleTest, TheCloseBoxEndsTheServerSilently)
 {
     ASSERT_TRUE(startServer());
-    TestClient ana;
-    ASSERT_TRUE(join(ana, "Ana"));
-    const std::size_t seen = ana.frames.size();
+    LoopbackClient ana(port());
+    ASSERT_TRUE(ana.login("Ana"));
+    const std::size_t seen = ana.received.size();
     console().close();
-    ASSERT_TRUE(ana.waitForClose());
-    EXPECT_EQ(ana.frames.size(), seen);
+    ASSERT_TRUE(ana.waitClosed());
+    EXPECT_EQ(ana.received.size(), seen);
 }
 
 TEST_F(ConsoleTest, VersionCheckReportsInThePanelAndTheLog)
