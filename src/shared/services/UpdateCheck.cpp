@@ -5,6 +5,7 @@
 #include "mShellExe.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace dv {
 
@@ -17,6 +18,17 @@ UpdateCheck::UpdateCheck(QByteArray requestPath, std::int64_t ownVersion, QObjec
     connect(wsUpdate, &QTcpSocket::readyRead, this, &UpdateCheck::onReadyRead);
     connect(wsUpdate, &QTcpSocket::disconnected, this, &UpdateCheck::onDisconnected);
     connect(wsUpdate, &QTcpSocket::errorOccurred, this, &UpdateCheck::onError);
+    m_timeout = new QTimer(this);
+    m_timeout->setSingleShot(true);
+    m_timeout->setInterval(kDefaultTimeoutMs);
+    connect(m_timeout, &QTimer::timeout, this, [this] {
+        fail(int(QAbstractSocket::SocketTimeoutError), QStringLiteral("The update host did not answer in time"));
+    });
+}
+
+void UpdateCheck::setTimeoutMs(int ms)
+{
+    m_timeout->setInterval(ms);
 }
 
 void UpdateCheck::setHost(const QString& host, quint16 port)
@@ -41,6 +53,7 @@ bool UpdateCheck::start()
     m_running = true;
     m_response.clear();
     wsUpdate->abort();
+    m_timeout->start();
     wsUpdate->connectToHost(m_connectHost, m_port);
     return true;
 }
@@ -95,16 +108,22 @@ void UpdateCheck::onError(QAbstractSocket::SocketError error)
     // The host closing the connection is how every answer ends.
     if (error == QAbstractSocket::RemoteHostClosedError || !m_running)
         return;
+    fail(int(error), wsUpdate->errorString());
+}
+
+void UpdateCheck::fail(int code, const QString& description)
+{
     m_running = false;
-    const QString description = wsUpdate->errorString();
+    m_timeout->stop();
     wsUpdate->abort();
-    Q_EMIT failed(int(error), description);
+    Q_EMIT failed(code, description);
     Q_EMIT finished();
 }
 
 void UpdateCheck::evaluate()
 {
     m_running = false;
+    m_timeout->stop();
     wsUpdate->abort();
     const std::int64_t published = PublishedVersion(m_response);
     if (m_ownVersion >= published)

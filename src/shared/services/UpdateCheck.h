@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QTcpSocket;
+class QTimer;
 class QWidget;
 
 namespace dv {
@@ -40,11 +41,16 @@ public:
     // The exact request for a path and host.
     static QByteArray Request(const QByteArray& path, const QString& host);
 
+    // A host that accepts but never finishes its answer ends the check as a
+    // timed-out socket error after this long.
+    void setTimeoutMs(int ms);
+
     QTcpSocket* wsUpdate = nullptr;
 
     static constexpr quint16 kHttpPort = 80;
     // Version files are a few bytes; more than this is not read.
     static constexpr qsizetype kMaxResponseBytes = 64 * 1024;
+    static constexpr int kDefaultTimeoutMs = 30000;
 
 Q_SIGNALS:
     // The connection is made and the request sent: the menu item goes grey.
@@ -62,6 +68,7 @@ private:
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void evaluate();
+    void fail(int code, const QString& description);
 
     QByteArray m_path;
     std::int64_t m_ownVersion;
@@ -70,6 +77,7 @@ private:
     quint16 m_port = kHttpPort;
     QByteArray m_response;
     bool m_running = false;
+    QTimer* m_timeout = nullptr;
 };
 
 inline constexpr char kServerUpdatePath[] = "/quillhaus/!updates/doodlevox/doodlevox_server.txt";

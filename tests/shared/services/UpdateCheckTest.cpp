@@ -133,6 +133,17 @@ TEST(UpdateCheck, AnEndlessAnswerIsCutAtTheBound)
     EXPECT_EQ(RunCheck(check, responder.port()).kind, "current");
 }
 
+TEST(UpdateCheck, AHostThatNeverAnswersEndsTheCheck)
+{
+    QTcpServer silent;  // accepts, reads nothing, says nothing
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    dv::UpdateCheck check(dv::kServerUpdatePath, kOwnVersion);
+    check.setTimeoutMs(50);
+    const Outcome outcome = RunCheck(check, silent.serverPort());
+    EXPECT_EQ(outcome.kind, "failed");
+    EXPECT_EQ(outcome.errorCode, int(QAbstractSocket::SocketTimeoutError));
+}
+
 TEST(UpdateCheck, OnlyOneCheckAtATime)
 {
     HttpResponder responder(HttpResponse("1"));
