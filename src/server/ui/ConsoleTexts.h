@@ -54,31 +54,33 @@ inline constexpr char kSettingsReloaded[] = "Server details and settings reloade
 
 // Operator actions
 inline constexpr char kMessageUserTitle[] = "Message User...";
-inline constexpr char kMessageUserPrompt[] = "Enter the message to send to %1. You are limited to maximum of 512 characters.";
+inline constexpr char kMessageUserPrompt[] =
+    "Enter the message to send to %1. You are limited to maximum of 512 characters.";
 inline constexpr char kMessageAllTitle[] = "Message All Users...";
-inline constexpr char kMessageAllPrompt[] =
-    "Enter the message to send to all the currently connected users. You are limited to a maximum of 512 characters.";
+inline constexpr char kMessageAllPrompt[] = "Enter the message to send to all the currently connected users. "
+                                            "You are limited to a maximum of 512 characters.";
 inline constexpr char kKickTitle[] = "Kick User...";
-inline constexpr char kKickPrompt[] =
-    "If you are sure you want to kick %1, then please enter a reason and press Return. Otherwise press Escape or "
-    "click Cancel. You are limited to 512 characters.";
+inline constexpr char kKickPrompt[] = "If you are sure you want to kick %1, then please enter a reason and "
+                                      "press Return. Otherwise press Escape or "
+                                      "click Cancel. You are limited to 512 characters.";
 inline constexpr char kKickDefaultReason[] = "[no reason given]";
 
 // wDenyMsg
 inline constexpr char kDenyCaption[] = "Deny...";
-inline constexpr char kDenyInformation[] =
-    "When the server is in Deny mode, all future connections from Doodlevox clients will be sent the message below "
-    "and then disconnected from the server.";
-inline constexpr char kDenyInfoMsg[] =
-    "Please enter the message you would like to give to users before they get disconnected from the server. eg "
-    "\"The planned tournament will begin at 4:00pm GMT!\". ";
+inline constexpr char kDenyInformation[] = "When the server is in Deny mode, all future connections from "
+                                           "Doodlevox clients will be sent the message below "
+                                           "and then disconnected from the server.";
+inline constexpr char kDenyInfoMsg[] = "Please enter the message you would like to give to users before they "
+                                       "get disconnected from the server. eg "
+                                       "\"The planned tournament will begin at 4:00pm GMT!\". ";
 inline constexpr char kDenyAccept[] = "Accept";
 inline constexpr char kDenyAcceptTip[] = "Use this message and deny all future connections.";
 inline constexpr char kDenyCancel[] = "Cancel";
 inline constexpr char kDenyCancelTip[] = "Cancel and accept all future connections.";
 inline constexpr char kDenyImageTip[] = "Information...";
 inline constexpr char kDenyBlankTitle[] = "cmdAccept";
-inline constexpr char kDenyBlankText[] = "You need to put in a deny message!\r\n\r\nClick Cancel if you want to exit Deny mode.";
+inline constexpr char kDenyBlankText[] =
+    "You need to put in a deny message!\r\n\r\nClick Cancel if you want to exit Deny mode.";
 
 // wUserInfo
 inline constexpr char kUserInfoCaption[] = "User Information";
@@ -87,13 +89,14 @@ inline constexpr char kUserInfoCaption[] = "User Information";
 inline constexpr char kUpToDate[] = "Check done. You are already running the latest version of the server.";
 inline constexpr char kUpdateAvailable[] = "There is an updated Doodlevox server available for download!";
 inline constexpr char kUpdateError[] = "Error checking for update! Please check the logs!";
-inline constexpr char kUpdateErrorLog[] = "There was an error checking for a newer version of the server - %1: %2.";
+inline constexpr char kUpdateErrorLog[] =
+    "There was an error checking for a newer version of the server - %1: %2.";
 
 // Links that Server.ini does not name yet
 inline constexpr char kUpdateNotConfigured[] =
     "No update host is configured: set \"Update Host\" in the \"Links\" section of Data/Server.ini.";
-inline constexpr char kForumNotConfigured[] =
-    "The forum is not configured: set \"Forum Host\" and \"Forum Board\" in the \"Links\" section of Data/Server.ini.";
+inline constexpr char kForumNotConfigured[] = "The forum is not configured: set \"Forum Host\" and \"Forum "
+                                              "Board\" in the \"Links\" section of Data/Server.ini.";
 inline constexpr char kWebsiteNotConfigured[] =
     "The web site is not configured: set \"Website\" in the \"Links\" section of Data/Server.ini.";
 inline constexpr char kDownloadNotConfigured[] =

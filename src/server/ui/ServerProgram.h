@@ -23,8 +23,8 @@ public:
     struct Options {
         quint16 port = kServerPort;
         QHostAddress address = QHostAddress::Any;
-        Dialogs* dialogs = nullptr;       // StandardDialogs() when not given
-        TimerFactory* timers = nullptr;   // QTimer-backed when not given
+        Dialogs* dialogs = nullptr;     // StandardDialogs() when not given
+        TimerFactory* timers = nullptr; // QTimer-backed when not given
     };
 
     explicit ServerProgram(Options options);

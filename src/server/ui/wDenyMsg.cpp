@@ -15,10 +15,9 @@
 namespace dv {
 
 wDenyMsg::wDenyMsg(ServerCore& core, Dialogs& dialogs, const QString& denyMessage, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
-      m_core(core),
-      m_dialogs(dialogs)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_core(core), m_dialogs(dialogs)
 {
     setObjectName("wDenyMsg");
     setWindowTitle(console::kDenyCaption);

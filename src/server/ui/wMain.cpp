@@ -80,7 +80,8 @@ wMain::wMain(Dialogs& dialogs, QWidget* parent)
     });
     connect(m_updateCheck, &UpdateCheck::failed, this, [this](int code, const QString& description) {
         setGeneralStatus(console::kUpdateError);
-        log(LogKind::Connections, LogIcon::Error, QString(console::kUpdateErrorLog).arg(code).arg(description));
+        log(LogKind::Connections, LogIcon::Error,
+            QString(console::kUpdateErrorLog).arg(code).arg(description));
     });
     connect(m_updateCheck, &UpdateCheck::finished, this, [this] { mCHECKVERSION->setEnabled(true); });
 }
@@ -135,7 +136,8 @@ void wMain::createMenus()
     // also sit on the window so their shortcuts work on the selected row.
     mOPMENU = new QMenu(console::kMenuOp, this);
     mOPMENU->setObjectName("mOPMENU");
-    mUSERINFO = mOPMENU->addAction(console::kMenuUserInfo, QKeySequence("Ctrl+U"), this, [this] { userInfo(); });
+    mUSERINFO =
+        mOPMENU->addAction(console::kMenuUserInfo, QKeySequence("Ctrl+U"), this, [this] { userInfo(); });
     mUSERINFO->setObjectName("mUSERINFO");
     mOPMENU->addSeparator();
     mMESSAGE = mOPMENU->addMenu(console::kMenuMessage);
@@ -144,7 +146,8 @@ void wMain::createMenus()
     mMESSAGEUSER->setObjectName("mMESSAGEUSER");
     mMESSAGEALL = mMESSAGE->addAction(console::kMenuMessageAll, this, [this] { messageAll(); });
     mMESSAGEALL->setObjectName("mMESSAGEALL");
-    mKICKUSER = mOPMENU->addAction(console::kMenuKickUser, QKeySequence("Ctrl+K"), this, [this] { kickUser(); });
+    mKICKUSER =
+        mOPMENU->addAction(console::kMenuKickUser, QKeySequence("Ctrl+K"), this, [this] { kickUser(); });
     mKICKUSER->setObjectName("mKICKUSER");
     addActions({mUSERINFO, mKICKUSER});
 }
@@ -236,7 +239,8 @@ void wMain::createStatusBar()
         const char* tip;
         QString text;
     } specs[] = {{console::kPanelMain, console::kPanelMainTip, QString()},
-                 {console::kPanelConnections, console::kPanelConnectionsTip, console::kConnectionsPrefix + QString("0")},
+                 {console::kPanelConnections, console::kPanelConnectionsTip,
+                  console::kConnectionsPrefix + QString("0")},
                  {console::kPanelListener, console::kPanelListenerTip, "UNDEFINED"}};
     for (const PanelSpec& spec : specs) {
         auto* label = new QLabel(spec.text, stbStatus);
@@ -309,10 +313,12 @@ void wMain::layOut()
         lvwSockList->setGeometry(page->rect());
         break;
     case 2:
-        tabLists->setGeometry(marginX / 2, 0, qMax(0, page->width() - marginX), qMax(0, page->height() - marginY));
+        tabLists->setGeometry(marginX / 2, 0, qMax(0, page->width() - marginX),
+                              qMax(0, page->height() - marginY));
         break;
     case 3:
-        tabLogs->setGeometry(marginX / 2, 0, qMax(0, page->width() - marginX), qMax(0, page->height() - marginY));
+        tabLogs->setGeometry(marginX / 2, 0, qMax(0, page->width() - marginX),
+                             qMax(0, page->height() - marginY));
         break;
     }
 }
@@ -446,12 +452,23 @@ void wMain::setListenerPanel(ListenerPanel code)
     QString text;
     switch (code) {
     case ListenerPanel::Starting:
-    case ListenerPanel::Accepting: text = "ACCEPT"; break;
-    case ListenerPanel::Denying: text = "DENY"; break;
-    case ListenerPanel::Offline: text = "OFFLINE"; break;
-    case ListenerPanel::Error: text = "!ERROR!"; break;
-    case ListenerPanel::Undefined: text = "UNDEFINED"; break;
-    default: return;
+    case ListenerPanel::Accepting:
+        text = "ACCEPT";
+        break;
+    case ListenerPanel::Denying:
+        text = "DENY";
+        break;
+    case ListenerPanel::Offline:
+        text = "OFFLINE";
+        break;
+    case ListenerPanel::Error:
+        text = "!ERROR!";
+        break;
+    case ListenerPanel::Undefined:
+        text = "UNDEFINED";
+        break;
+    default:
+        return;
     }
     panel(console::kPanelListener)->setText(text);
 }
@@ -495,9 +512,12 @@ void wMain::fatalError(const QString& title, const QString& text)
 QTreeWidget* wMain::logList(LogKind kind) const
 {
     switch (kind) {
-    case LogKind::General: return lvwLogging_General;
-    case LogKind::Chat: return lvwLogging_Chat;
-    case LogKind::Connections: break;
+    case LogKind::General:
+        return lvwLogging_General;
+    case LogKind::Chat:
+        return lvwLogging_Chat;
+    case LogKind::Connections:
+        break;
     }
     return lvwLogging_Connections;
 }
@@ -505,10 +525,14 @@ QTreeWidget* wMain::logList(LogKind kind) const
 QIcon wMain::icon(int number) const
 {
     switch (number) {
-    case 1: return style()->standardIcon(QStyle::SP_MessageBoxInformation);
-    case 3: return style()->standardIcon(QStyle::SP_BrowserReload);
-    case 4: return style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    default: return style()->standardIcon(QStyle::SP_DriveNetIcon);
+    case 1:
+        return style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    case 3:
+        return style()->standardIcon(QStyle::SP_BrowserReload);
+    case 4:
+        return style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    default:
+        return style()->standardIcon(QStyle::SP_DriveNetIcon);
     }
 }
 
@@ -541,8 +565,9 @@ void wMain::messageUser()
         return;
     // The row's connection is fixed before the box opens.
     const std::int32_t id = connectionIdOf(row);
-    const std::optional<QString> reply = m_dialogs.getText(
-        this, console::kMessageUserTitle, QString(console::kMessageUserPrompt).arg(row->text(ColName)), QString());
+    const std::optional<QString> reply =
+        m_dialogs.getText(this, console::kMessageUserTitle,
+                          QString(console::kMessageUserPrompt).arg(row->text(ColName)), QString());
     if (reply)
         m_core->messageUser(id, ToWire(*reply));
 }
@@ -563,8 +588,9 @@ void wMain::kickUser()
     if (!row || !m_core)
         return;
     const std::int32_t id = connectionIdOf(row);
-    const std::optional<QString> reply = m_dialogs.getText(
-        this, console::kKickTitle, QString(console::kKickPrompt).arg(row->text(ColName)), console::kKickDefaultReason);
+    const std::optional<QString> reply =
+        m_dialogs.getText(this, console::kKickTitle, QString(console::kKickPrompt).arg(row->text(ColName)),
+                          console::kKickDefaultReason);
     if (reply)
         m_core->kickUser(id, ToWire(*reply));
 }

@@ -42,7 +42,7 @@ public:
     void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
 
     int currentPage() const { return m_pageTag; }
-    void showPage(int page);  // a click on toolbar button 1, 2 or 3
+    void showPage(int page); // a click on toolbar button 1, 2 or 3
     // The connection list's right-button release: Op Menu at the pointer.
     void showOpMenu(const QPoint& globalPos);
     QString panelText(const char* key) const;

@@ -31,8 +31,8 @@ QLineEdit* ReadOnlyBox(QWidget* parent, const char* name, const QByteArray& valu
 } // namespace
 
 wUserInfo::wUserInfo(const ConnectionSlot& slot, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("wUserInfo");
     setWindowTitle(console::kUserInfoCaption);

@@ -22,8 +22,8 @@ public:
     }
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override
     {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
-               == QMessageBox::Yes;
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     }
     std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
                                    const QString& defaultText) override

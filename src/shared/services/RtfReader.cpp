@@ -30,11 +30,30 @@ QChar FromCp1252(unsigned char byte)
 // Destinations whose text is not part of the visible document.
 bool IsSkippedDestination(QByteArrayView word)
 {
-    static const std::array<QByteArrayView, 24> skipped = {
-        "fonttbl", "stylesheet", "info", "pict", "object", "header", "footer", "headerl",
-        "headerr", "headerf", "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable",
-        "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl", "xmlnstbl", "themedata",
-        "latentstyles"};
+    static const std::array<QByteArrayView, 24> skipped = {"fonttbl",
+                                                           "stylesheet",
+                                                           "info",
+                                                           "pict",
+                                                           "object",
+                                                           "header",
+                                                           "footer",
+                                                           "headerl",
+                                                           "headerr",
+                                                           "headerf",
+                                                           "footerl",
+                                                           "footerr",
+                                                           "footerf",
+                                                           "footnote",
+                                                           "fldinst",
+                                                           "listtable",
+                                                           "listoverridetable",
+                                                           "rsidtbl",
+                                                           "generator",
+                                                           "filetbl",
+                                                           "revtbl",
+                                                           "xmlnstbl",
+                                                           "themedata",
+                                                           "latentstyles"};
     for (QByteArrayView name : skipped) {
         if (word == name)
             return true;
@@ -46,10 +65,10 @@ struct GroupState {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    int fontSizeHalfPoints = 0;  // 0: the document's default size
-    int colorIndex = 0;          // 0: the default colour
-    int unicodeSkip = 1;         // characters that stand in for each \uN
-    bool skip = false;           // inside a destination that is not shown
+    int fontSizeHalfPoints = 0; // 0: the document's default size
+    int colorIndex = 0;         // 0: the default colour
+    int unicodeSkip = 1;        // characters that stand in for each \uN
+    bool skip = false;          // inside a destination that is not shown
     bool colorTable = false;
     Qt::Alignment alignment = Qt::AlignLeft;
 };
@@ -115,14 +134,15 @@ private:
         const qsizetype numberStart = m_pos;
         if (m_pos < m_in.size() && m_in[m_pos] == '-')
             ++m_pos;
-        while (m_pos < m_in.size() && std::isdigit(static_cast<unsigned char>(m_in[m_pos])) && m_pos - numberStart < 10)
+        while (m_pos < m_in.size() && std::isdigit(static_cast<unsigned char>(m_in[m_pos])) &&
+               m_pos - numberStart < 10)
             ++m_pos;
         if (m_pos > numberStart && !(m_pos == numberStart + 1 && m_in[numberStart] == '-'))
             parameter = m_in.sliced(numberStart, m_pos - numberStart).toInt();
         else
             m_pos = numberStart;
         if (m_pos < m_in.size() && m_in[m_pos] == ' ')
-            ++m_pos;  // the delimiting space belongs to the control word
+            ++m_pos; // the delimiting space belongs to the control word
         controlWord(word, parameter);
     }
 
@@ -141,9 +161,9 @@ private:
             character(QChar(0x2011));
             return;
         case '-':
-            return;  // optional hyphen
+            return; // optional hyphen
         case '*':
-            m_state.skip = true;  // a destination this reader may not know
+            m_state.skip = true; // a destination this reader may not know
             return;
         case '\'': {
             if (m_pos + 2 > m_in.size()) {
@@ -159,7 +179,7 @@ private:
         }
         case '\r':
         case '\n':
-            paragraph();  // "\" at a line end means \par
+            paragraph(); // "\" at a line end means \par
             return;
         default:
             return;
@@ -199,7 +219,7 @@ private:
             return;
         }
         if (m_skipChars > 0) {
-            --m_skipChars;  // a control word may stand in for \uN too
+            --m_skipChars; // a control word may stand in for \uN too
             return;
         }
         if (word == "par")
@@ -255,8 +275,7 @@ private:
             character(QChar(0x201D));
     }
 
-    template <typename T>
-    void setFormat(T& field, T value)
+    template <typename T> void setFormat(T& field, T value)
     {
         if (field == value)
             return;

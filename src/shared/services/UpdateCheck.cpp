@@ -22,7 +22,8 @@ UpdateCheck::UpdateCheck(QByteArray requestPath, std::int64_t ownVersion, QObjec
     m_timeout->setSingleShot(true);
     m_timeout->setInterval(kDefaultTimeoutMs);
     connect(m_timeout, &QTimer::timeout, this, [this] {
-        fail(int(QAbstractSocket::SocketTimeoutError), QStringLiteral("The update host did not answer in time"));
+        fail(int(QAbstractSocket::SocketTimeoutError),
+             QStringLiteral("The update host did not answer in time"));
     });
 }
 
@@ -61,8 +62,11 @@ bool UpdateCheck::start()
 QByteArray UpdateCheck::Request(const QByteArray& path, const QString& host)
 {
     const QByteArray hostName = host.toLatin1().replace("http://", "");
-    return "GET " + path + " HTTP/1.1\r\n"
-           "Host: " + hostName + "\r\n"
+    return "GET " + path +
+           " HTTP/1.1\r\n"
+           "Host: " +
+           hostName +
+           "\r\n"
            "Connection: close\r\n"
            "Accept: */*\r\n"
            "\r\n";

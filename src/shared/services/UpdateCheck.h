@@ -72,8 +72,8 @@ private:
 
     QByteArray m_path;
     std::int64_t m_ownVersion;
-    QString m_host;         // as the Host line names it
-    QString m_connectHost;  // without a named port
+    QString m_host;        // as the Host line names it
+    QString m_connectHost; // without a named port
     quint16 m_port = kHttpPort;
     QByteArray m_response;
     bool m_running = false;

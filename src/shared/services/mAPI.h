@@ -15,8 +15,8 @@ int TwipsToPixelsX(int twips, const QWidget* widget = nullptr);
 int TwipsToPixelsY(int twips, const QWidget* widget = nullptr);
 
 enum class WidthRule {
-    AtLeastCurrent,  // cannot be made narrower than it is now (server)
-    FixedAtCurrent,  // the width cannot change at all (client)
+    AtLeastCurrent, // cannot be made narrower than it is now (server)
+    FixedAtCurrent, // the width cannot change at all (client)
 };
 
 // Limits the window from now on: its width as the rule says (up to the

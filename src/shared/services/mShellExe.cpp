@@ -59,8 +59,8 @@ QString LinkSettings::forumUrl() const
 {
     if (forumHost.trimmed().isEmpty())
         return {};
-    return BaseAddress(forumHost) + QStringLiteral("/index.cgi?pbuser=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(forumBoard.trimmed()));
+    return BaseAddress(forumHost) + QStringLiteral("/index.cgi?pbuser=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(forumBoard.trimmed()));
 }
 
 QString LinkSettings::websiteAddress() const

@@ -30,11 +30,11 @@ void SetOpenerForTesting(std::function<bool(const QUrl&)> opener);
 
 // The link settings of one program.
 struct LinkSettings {
-    QString forumHost;     // forum at forumHost + "/index.cgi?pbuser=" + forumBoard
+    QString forumHost; // forum at forumHost + "/index.cgi?pbuser=" + forumBoard
     QString forumBoard;
-    QString websiteUrl;    // the maker's web site
-    QString updateHost;    // asked for the newest version (port 80)
-    QString downloadHost;  // download page at downloadHost + kDownloadPath
+    QString websiteUrl;   // the maker's web site
+    QString updateHost;   // asked for the newest version (port 80)
+    QString downloadHost; // download page at downloadHost + kDownloadPath
 
     // Empty when the link is not configured.
     QString forumUrl() const;

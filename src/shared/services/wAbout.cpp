@@ -16,8 +16,8 @@
 namespace dv {
 
 wAbout::wAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("wAbout");
     setWindowTitle("About");
@@ -32,7 +32,7 @@ wAbout::wAbout(QWidget* parent)
     rtbAbout->setObjectName("rtbAbout");
     rtbAbout->setReadOnly(true);
     rtbAbout->setOpenLinks(false);
-    rtbAbout->setTabStopDistance(36);  // half an inch, as rich-text editors set them
+    rtbAbout->setTabStopDistance(36); // half an inch, as rich-text editors set them
     rtbAbout->setMinimumHeight(picAbout->pixmap().height() * 3 / 2);
 
     cmdClose = new QPushButton("Close Window", this);

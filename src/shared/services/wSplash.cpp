@@ -16,8 +16,7 @@
 
 namespace dv {
 
-wSplash::wSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+wSplash::wSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName("wSplash");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -73,7 +72,8 @@ QPixmap wSplash::Picture(const QWidget* forScreenOf)
     title.setBold(true);
     painter.setFont(title);
     painter.setPen(QColor(60, 40, 120));
-    painter.drawText(QRect(0, size.height() / 8, size.width(), size.height() / 3), Qt::AlignCenter, "Doodlevox");
+    painter.drawText(QRect(0, size.height() / 8, size.width(), size.height() / 3), Qt::AlignCenter,
+                     "Doodlevox");
 
     QFont small = painter.font();
     small.setPixelSize(qMax(9, size.height() / 11));

@@ -42,8 +42,8 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace {
 
-using dv::test::RecordingDialogs;
 using dv::test::LoopbackClient;
+using dv::test::RecordingDialogs;
 namespace console = dv::console;
 
 class ConsoleTest : public ::testing::Test {
@@ -171,7 +171,7 @@ TEST_F(ConsoleTest, MenusCarryTheirShortcuts)
     dv::wMain& w = console();
     const std::pair<QAction*, const char*> shortcuts[] = {
         {w.mLISTENSTATE[0], "Ctrl+A"}, {w.mLISTENSTATE[1], "Ctrl+D"}, {w.mLISTENSTATE[2], "Ctrl+O"},
-        {w.mRELOAD, "Ctrl+R"},         {w.mQUIT, "Ctrl+Q"},          {w.mUSERINFO, "Ctrl+U"},
+        {w.mRELOAD, "Ctrl+R"},         {w.mQUIT, "Ctrl+Q"},           {w.mUSERINFO, "Ctrl+U"},
         {w.mKICKUSER, "Ctrl+K"}};
     for (const auto& [action, keys] : shortcuts)
         EXPECT_EQ(action->shortcut(), QKeySequence(keys)) << action->text().toStdString();
@@ -185,7 +185,10 @@ TEST_F(ConsoleTest, SettingsComeFromServerIniOverDefaults)
         QByteArray ini;
         QByteArray serverName, motd, denyMessage;
     } cases[] = {
-        {"no file", {}, "Doodlevox Server!", "Doodlevox Server v0.99, enjoy your stay.",
+        {"no file",
+         {},
+         "Doodlevox Server!",
+         "Doodlevox Server v0.99, enjoy your stay.",
          "The server is currently offline, please try again later!"},
         {"long MOTD", "[Information]\r\nServer Name=Friday Doodles\r\nMOTD=" + QByteArray(300, 'm') + "\r\n",
          "Friday Doodles", QByteArray(254, 'm'), "The server is currently offline, please try again later!"},
@@ -232,7 +235,7 @@ TEST_F(ConsoleTest, AcceptWhileAcceptingChangesNothing)
 {
     ASSERT_TRUE(startServer());
     const int before = console().lvwLogging_Connections->topLevelItemCount();
-    console().mLISTENSTATE[0]->trigger();  // a click would uncheck it
+    console().mLISTENSTATE[0]->trigger(); // a click would uncheck it
     EXPECT_TRUE(console().mLISTENSTATE[0]->isChecked());
     EXPECT_EQ(console().lvwLogging_Connections->topLevelItemCount(), before);
     EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
@@ -247,7 +250,8 @@ TEST_F(ConsoleTest, OfflineThenAcceptLetsClientsInAgain)
     EXPECT_TRUE(w.mLISTENSTATE[2]->isChecked());
     EXPECT_FALSE(w.mLISTENSTATE[0]->isChecked());
     EXPECT_EQ(panel(console::kPanelListener), "OFFLINE");
-    EXPECT_EQ(panel(console::kPanelMain), "Server has been taken offline. Future connections will be ignored.");
+    EXPECT_EQ(panel(console::kPanelMain),
+              "Server has been taken offline. Future connections will be ignored.");
     EXPECT_EQ(entries(w.lvwLogging_Connections).last(), panel(console::kPanelMain));
     EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 3);
     LoopbackClient refused(listenPort);
@@ -303,7 +307,8 @@ TEST_F(ConsoleTest, DenyDialogWantsAMessageAndClosingItCancels)
     EXPECT_EQ(dialogs.boxes[0].text,
               "You need to put in a deny message!\r\n\r\nClick Cancel if you want to exit Deny mode.");
     EXPECT_TRUE(deny->isVisible());
-    EXPECT_EQ(program->core().settings().denyMessage, "The server is currently offline, please try again later!");
+    EXPECT_EQ(program->core().settings().denyMessage,
+              "The server is currently offline, please try again later!");
 
     deny->close();
     EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
@@ -344,13 +349,14 @@ TEST_F(ConsoleTest, ClientsConnectingInDenyModeGetTheMessageAndAreDisconnected)
     deny->txtDenyMessage->setText("Closed for the tournament, back at 9!");
     QTest::mouseClick(deny->cmdAccept, Qt::LeftButton);
     EXPECT_EQ(panel(console::kPanelListener), "DENY");
-    EXPECT_EQ(panel(console::kPanelMain),
-              "Server has been placed in Deny mode. Clients will be given the message and then disconnected.");
+    EXPECT_EQ(
+        panel(console::kPanelMain),
+        "Server has been placed in Deny mode. Clients will be given the message and then disconnected.");
 
     LoopbackClient late(port());
     ASSERT_TRUE(late.waitClosed());
     EXPECT_EQ(late.received, std::vector<std::string>{"SERVERMSG Closed for the tournament, back at 9!"});
-    EXPECT_EQ(w.lvwSockList->topLevelItemCount(), 2);  // no row for the refused one
+    EXPECT_EQ(w.lvwSockList->topLevelItemCount(), 2); // no row for the refused one
     EXPECT_EQ(present.socket.state(), QAbstractSocket::ConnectedState);
 }
 
@@ -386,8 +392,8 @@ TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
     struct Case {
         std::int64_t value;
         const char* text;
-    } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234, "1,234"}, {1234567, "1,234,567"},
-                 {1000000000000, "1,000,000,000,000"}};
+    } cases[] = {{0, "0"},        {999, "999"},           {1000, "1,000"},
+                 {1234, "1,234"}, {1234567, "1,234,567"}, {1000000000000, "1,000,000,000,000"}};
     for (const Case& c : cases)
         EXPECT_EQ(dv::FormatThousands(c.value), c.text) << c.value;
 
@@ -407,7 +413,8 @@ TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
     EXPECT_EQ(dialogs.boxes[0].text, "Total open Connections: 3");
     EXPECT_EQ(dialogs.boxes[1].text, "Total open Connections: 1,234");
     EXPECT_EQ(dialogs.boxes[2].text, "Master socket status: ACCEPT");
-    EXPECT_EQ(dialogs.boxes[3].text, "General server status: Master socket ready and waiting for incoming connections...");
+    EXPECT_EQ(dialogs.boxes[3].text,
+              "General server status: Master socket ready and waiting for incoming connections...");
 }
 
 TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
@@ -428,7 +435,7 @@ TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
     EXPECT_EQ(last->data(0, dv::wMain::kIconRole).toInt(), 4);
 
     w.showPage(3);
-    QCoreApplication::processEvents();  // lays the shown page out
+    QCoreApplication::processEvents(); // lays the shown page out
     const QPoint firstRow = connections->visualItemRect(connections->topLevelItem(0)).center();
     QTest::mouseClick(connections->viewport(), Qt::LeftButton, {}, firstRow);
     QTest::mouseDClick(connections->viewport(), Qt::LeftButton, {}, firstRow);
@@ -455,7 +462,7 @@ TEST_F(ConsoleTest, ToolbarPagesShareOnePlace)
     const QRect pageGeometry = w.picTab[2]->geometry();
     EXPECT_EQ(pageGeometry, w.picTab[0]->geometry());
 
-    w.showPage(3);  // pressing Logs again changes nothing
+    w.showPage(3); // pressing Logs again changes nothing
     EXPECT_EQ(w.currentPage(), 3);
     EXPECT_TRUE(w.tbrButtons[2]->isChecked());
     EXPECT_EQ(w.picTab[2]->geometry(), pageGeometry);
@@ -501,9 +508,10 @@ TEST_F(ConsoleTest, KickedPlayerIsToldAndLeavesWithTheReason)
     console().mKICKUSER->trigger();
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Kick User...");
-    EXPECT_EQ(dialogs.boxes[0].text,
-              "If you are sure you want to kick Bob, then please enter a reason and press Return. Otherwise press "
-              "Escape or click Cancel. You are limited to 512 characters.");
+    EXPECT_EQ(
+        dialogs.boxes[0].text,
+        "If you are sure you want to kick Bob, then please enter a reason and press Return. Otherwise press "
+        "Escape or click Cancel. You are limited to 512 characters.");
     EXPECT_EQ(dialogs.boxes[0].defaultText, "[no reason given]");
 
     EXPECT_TRUE(ana.waitFor("NOTICE Bob has been kicked by the sever operator: drawing rude words"));
@@ -514,7 +522,8 @@ TEST_F(ConsoleTest, KickedPlayerIsToldAndLeavesWithTheReason)
 
     bob.send("SAY", "still here");
     ASSERT_TRUE(bob.waitClosed());
-    EXPECT_TRUE(ana.waitFor("PART " + std::to_string(bob.id()) + "|Kicked by the server operator: drawing rude words"));
+    EXPECT_TRUE(ana.waitFor("PART " + std::to_string(bob.id()) +
+                            "|Kicked by the server operator: drawing rude words"));
     EXPECT_TRUE(waitForRows(2));
 }
 
@@ -545,7 +554,8 @@ TEST_F(ConsoleTest, OperatorMessagesReachTheirPlayers)
     console().mMESSAGEALL->trigger();
     EXPECT_EQ(dialogs.boxes.back().title, "Message All Users...");
     EXPECT_TRUE(ana.waitFor("SERVERMSG "));
-    EXPECT_EQ(receivedFrames(ana, "SERVERMSG"), std::vector<std::string>{"SERVERMSG " + std::string(512, 'x')});
+    EXPECT_EQ(receivedFrames(ana, "SERVERMSG"),
+              std::vector<std::string>{"SERVERMSG " + std::string(512, 'x')});
     console().mMESSAGEUSER->trigger();
     EXPECT_TRUE(greeter.waitFor("SERVERMSG Last"));
     EXPECT_EQ(receivedFrames(greeter, "SERVERMSG").size(), 3u);
@@ -612,9 +622,10 @@ TEST_F(ConsoleTest, VersionCheckReportsInThePanelAndTheLog)
     dv::wMain& w = console();
     captureOpenedLinks();
     auto checkAgainst = [&](quint16 responderPort) {
-        writeIni(QStringLiteral("[Links]\r\nUpdate Host=http://127.0.0.1:%1\r\nDownload Host=dl.example.test\r\n")
-                     .arg(responderPort)
-                     .toLatin1());
+        writeIni(
+            QStringLiteral("[Links]\r\nUpdate Host=http://127.0.0.1:%1\r\nDownload Host=dl.example.test\r\n")
+                .arg(responderPort)
+                .toLatin1());
         w.mRELOAD->trigger();
         w.setGeneralStatus(QString());
         w.mCHECKVERSION->trigger();
@@ -656,7 +667,8 @@ TEST_F(ConsoleTest, VersionCheckReportsInThePanelAndTheLog)
     EXPECT_EQ(panel(console::kPanelMain), "Error checking for update! Please check the logs!");
     EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 4);
     EXPECT_EQ(entries(w.lvwLogging_Connections).last(),
-              QStringLiteral("There was an error checking for a newer version of the server - %1: Connection refused.")
+              QStringLiteral(
+                  "There was an error checking for a newer version of the server - %1: Connection refused.")
                   .arg(int(QAbstractSocket::ConnectionRefusedError)));
 }
 
@@ -692,7 +704,8 @@ TEST_F(ConsoleTest, AboutShowsItsTextOrTheError)
     ASSERT_TRUE(about);
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->cmdClose->toolTip(), "Dismiss this window");
-    EXPECT_EQ(about->rtbAbout->toPlainText(), "There was an error loading: " + dv::DataPath("Misc/About.dat"));
+    EXPECT_EQ(about->rtbAbout->toPlainText(),
+              "There was an error loading: " + dv::DataPath("Misc/About.dat"));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace dv::test {
 class RecordingDialogs final : public Dialogs {
 public:
     struct Box {
-        QString kind;  // "information", "warning", "critical", "question", "input"
+        QString kind; // "information", "warning", "critical", "question", "input"
         QString title;
         QString text;
         QString defaultText;

@@ -52,11 +52,14 @@ TEST(RtfReader, TextOfTheCommonSubset)
         QString text;
     } cases[] = {
         {R"({\rtf1\ansi Hello world})", "Hello world"},
-        {R"({\rtf1 one\par two\line three\tab four})", QString("one\ntwo") + QChar(QChar::LineSeparator) + "three\tfour"},
-        {R"({\rtf1{\fonttbl{\f0\fswiss Arial;}}{\colortbl;\red255\green0\blue0;}{\*\generator Pad;}Text})", "Text"},
+        {R"({\rtf1 one\par two\line three\tab four})",
+         QString("one\ntwo") + QChar(QChar::LineSeparator) + "three\tfour"},
+        {R"({\rtf1{\fonttbl{\f0\fswiss Arial;}}{\colortbl;\red255\green0\blue0;}{\*\generator Pad;}Text})",
+         "Text"},
         {R"({\rtf1{\info{\title Secret}{\author Someone}}Shown})", "Shown"},
         {R"({\rtf1 caf\'e9 \'80 \\ \{ \}})", QString::fromUtf8("caf\u00e9 \u20ac \\ { }")},
-        {R"({\rtf1\uc1 \u8364?5 and \u-3844?x})", QString::fromUtf8("\u20ac5 and ") + QChar(char16_t(61692)) + "x"},
+        {R"({\rtf1\uc1 \u8364?5 and \u-3844?x})",
+         QString::fromUtf8("\u20ac5 and ") + QChar(char16_t(61692)) + "x"},
         {R"({\rtf1 a\~b\-c})", QString("a") + QChar(0x00A0) + "bc"},
         {"{\\rtf1 split\r\nacross lines}", "splitacross lines"},
         {R"({\rtf1 {\*\unknowndest hidden}visible {\b bold} end})", "visible bold end"},
@@ -69,9 +72,10 @@ TEST(RtfReader, TextOfTheCommonSubset)
 TEST(RtfReader, CharacterFormatsFollowGroups)
 {
     QTextDocument document;
-    ASSERT_TRUE(dv::ReadRtf(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
-                            R"(plain {\b bold {\i both}} \ul under\ulnone  {\fs40 big} {\cf2 blue}\cf1 red\cf0 auto})",
-                            &document));
+    ASSERT_TRUE(dv::ReadRtf(
+        R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+        R"(plain {\b bold {\i both}} \ul under\ulnone  {\fs40 big} {\cf2 blue}\cf1 red\cf0 auto})",
+        &document));
     const auto runs = Runs(document);
     const TextRun* plain = Find(runs, "plain ");
     const TextRun* bold = Find(runs, "bold ");
@@ -81,7 +85,8 @@ TEST(RtfReader, CharacterFormatsFollowGroups)
     const TextRun* blue = Find(runs, "blue");
     const TextRun* red = Find(runs, "red");
     const TextRun* autoColour = Find(runs, "auto");
-    ASSERT_TRUE(plain && bold && both && under && big && blue && red && autoColour) << document.toPlainText().toStdString();
+    ASSERT_TRUE(plain && bold && both && under && big && blue && red && autoColour)
+        << document.toPlainText().toStdString();
     EXPECT_NE(plain->format.fontWeight(), QFont::Bold);
     EXPECT_EQ(bold->format.fontWeight(), QFont::Bold);
     EXPECT_FALSE(bold->format.fontItalic());

@@ -16,7 +16,7 @@ using dv::test::HttpResponse;
 constexpr std::int64_t kOwnVersion = 99305;
 
 struct Outcome {
-    QString kind;  // "current", "newer", "failed"
+    QString kind; // "current", "newer", "failed"
     std::int64_t published = -1;
     int errorCode = 0;
 };
@@ -25,11 +25,15 @@ Outcome RunCheck(dv::UpdateCheck& check, quint16 port)
 {
     Outcome outcome;
     QObject context;
-    QObject::connect(&check, &dv::UpdateCheck::upToDate, &context, [&](std::int64_t n) { outcome = {"current", n, 0}; });
-    QObject::connect(&check, &dv::UpdateCheck::newVersionAvailable, &context,
-                     [&](std::int64_t n) { outcome = {"newer", n, 0}; });
-    QObject::connect(&check, &dv::UpdateCheck::failed, &context,
-                     [&](int code, const QString&) { outcome = {"failed", -1, code}; });
+    QObject::connect(&check, &dv::UpdateCheck::upToDate, &context, [&](std::int64_t n) {
+        outcome = {"current", n, 0};
+    });
+    QObject::connect(&check, &dv::UpdateCheck::newVersionAvailable, &context, [&](std::int64_t n) {
+        outcome = {"newer", n, 0};
+    });
+    QObject::connect(&check, &dv::UpdateCheck::failed, &context, [&](int code, const QString&) {
+        outcome = {"failed", -1, code};
+    });
     QSignalSpy finished(&check, &dv::UpdateCheck::finished);
     check.setHost("http://127.0.0.1", port);
     EXPECT_TRUE(check.start());
@@ -89,7 +93,8 @@ TEST(UpdateCheck, AHostSettingMayNameItsPort)
     ASSERT_TRUE(check.start());
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(newer.count(), 1);
-    EXPECT_TRUE(responder.request.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(responder.port()).toLatin1()));
+    EXPECT_TRUE(responder.request.contains(
+        QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(responder.port()).toLatin1()));
 
     check.setHost("updates.example.test");
     EXPECT_EQ(check.port(), 80);
@@ -135,7 +140,7 @@ TEST(UpdateCheck, AnEndlessAnswerIsCutAtTheBound)
 
 TEST(UpdateCheck, AHostThatNeverAnswersEndsTheCheck)
 {
-    QTcpServer silent;  // accepts, reads nothing, says nothing
+    QTcpServer silent; // accepts, reads nothing, says nothing
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     dv::UpdateCheck check(dv::kServerUpdatePath, kOwnVersion);
     check.setTimeoutMs(50);

@@ -194,7 +194,8 @@ TEST_F(AboutTest, MissingFileShowsTheErrorWithThePath)
     EXPECT_TRUE(about->isVisible());
     EXPECT_FALSE(about->isModal());
     EXPECT_EQ(about->windowTitle(), "About");
-    EXPECT_EQ(about->rtbAbout->toPlainText(), "There was an error loading: " + dv::DataPath("Misc/About.dat"));
+    EXPECT_EQ(about->rtbAbout->toPlainText(),
+              "There was an error loading: " + dv::DataPath("Misc/About.dat"));
     EXPECT_EQ(about->cmdClose->text(), "Close Window");
     EXPECT_FALSE(about->picAbout->pixmap().isNull());
     about->close();
