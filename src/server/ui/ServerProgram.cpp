@@ -48,6 +48,7 @@ bool ServerProgram::start()
 
     m_network = std::make_unique<ServerNetwork>(m_options.port, m_options.address);
     m_window = std::make_unique<wMain>(*m_options.dialogs);
+    m_window->setSplash(splash);
     m_core = std::make_unique<ServerCore>(*m_network, *m_window, *m_options.timers, *m_random);
     m_network->setCore(m_core.get());
     connect(m_window.get(), &wMain::reloadSettingsRequested, this, &ServerProgram::reloadSettings);

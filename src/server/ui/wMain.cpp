@@ -506,6 +506,8 @@ void wMain::log(LogKind kind, LogIcon logIcon, const QString& text)
 
 void wMain::fatalError(const QString& title, const QString& text)
 {
+    if (m_splash)
+        m_splash->close();
     m_dialogs.critical(this, title, text);
 }
 

@@ -38,6 +38,9 @@ public:
     // The load handler: caption, pages lined up, size rule, listener opened.
     void load(ServerCore& core);
     void setLinks(const LinkSettings& links);
+    // The splash stays on top while the program loads; a fatal box must not
+    // end up under it.
+    void setSplash(QWidget* splash) { m_splash = splash; }
     // Where log entries take their time of day from (tests fix it).
     void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
 
@@ -141,6 +144,7 @@ private:
     QHash<QString, QTreeWidgetItem*> m_rows;
     QHash<QString, QLabel*> m_panels;
     QPointer<wDenyMsg> m_denyDialog;
+    QPointer<QWidget> m_splash;
     int m_pageTag = 1;
     bool m_closing = false;
 };

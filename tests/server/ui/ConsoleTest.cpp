@@ -229,6 +229,7 @@ TEST_F(ConsoleTest, StartUpEndsWhenTheWordListsCannotBeScanned)
     EXPECT_EQ(dialogs.boxes.back().kind, "critical");
     EXPECT_EQ(dialogs.boxes.back().title, "ScanWordlist()");
     EXPECT_FALSE(console().isVisible());
+    EXPECT_FALSE(program->splash() && program->splash()->isVisible());  // not over the box
 }
 
 TEST_F(ConsoleTest, AcceptWhileAcceptingChangesNothing)
