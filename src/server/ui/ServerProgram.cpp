@@ -1,0 +1,87 @@
+#include "ServerProgram.h"
+
+#include "ConsoleTexts.h"
+#include "DataPath.h"
+#include "Dialogs.h"
+#include "QtTimer.h"
+#include "ServerCore.h"
+#include "SettingsFile.h"
+#include "Timer.h"
+#include "wMain.h"
+#include "wSplash.h"
+
+#include <QCoreApplication>
+#include <QTime>
+#include <QTimer>
+
+namespace dv {
+
+ServerProgram::ServerProgram() : ServerProgram(Options{}) {}
+
+ServerProgram::ServerProgram(Options options) : m_options(std::move(options))
+{
+    if (!m_options.dialogs)
+        m_options.dialogs = &StandardDialogs();
+    if (!m_options.timers) {
+        m_ownTimers = std::make_unique<QtTimerFactory>();
+        m_options.timers = m_ownTimers.get();
+    }
+}
+
+ServerProgram::~ServerProgram()
+{
+    // The core goes first: it may still tell the console and the sockets.
+    m_core.reset();
+    m_window.reset();
+    m_network.reset();
+    delete m_splash;
+}
+
+bool ServerProgram::start()
+{
+    // Seconds since midnight seed the words drawn.
+    m_random = MakeRandomSource(std::uint32_t(QTime(0, 0).secsTo(QTime::currentTime())));
+
+    auto* splash = new wSplash;
+    m_splash = splash;
+    splash->showCentred(wSplash::kServerBelowCentreTwips);
+
+    m_network = std::make_unique<ServerNetwork>(m_options.port, m_options.address);
+    m_window = std::make_unique<wMain>(*m_options.dialogs);
+    m_core = std::make_unique<ServerCore>(*m_network, *m_window, *m_options.timers, *m_random);
+    m_network->setCore(m_core.get());
+    connect(m_window.get(), &wMain::reloadSettingsRequested, this, &ServerProgram::reloadSettings);
+    connect(m_window.get(), &wMain::closed, this, &ServerProgram::end);
+    m_window->load(*m_core);
+
+    loadSettings();
+
+    if (!m_core->ScanWordlist(DataPath("Wordlists")))
+        return false;
+
+    splash->tmrSplash->start();
+    m_window->show();
+    return true;
+}
+
+void ServerProgram::loadSettings()
+{
+    const QString path = DataPath(kServerIni);
+    m_core->setSettings(LoadSettings(path));
+    m_window->setLinks(ReadLinkSettings(path));
+}
+
+void ServerProgram::reloadSettings()
+{
+    loadSettings();
+    m_window->setGeneralStatus(console::kSettingsReloaded);
+}
+
+void ServerProgram::end()
+{
+    // The sockets go with the window; what "Quit" queued is written first.
+    m_network->shutdown();
+    QCoreApplication::quit();
+}
+
+} // namespace dv

@@ -1,0 +1,59 @@
+#pragma once
+// The server program: its parts and the order in which it starts.
+
+#include "ServerNetwork.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace dv {
+
+class Dialogs;
+class RandomSource;
+class ServerCore;
+class TimerFactory;
+class wMain;
+class wSplash;
+
+class ServerProgram final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        quint16 port = kServerPort;
+        QHostAddress address = QHostAddress::Any;
+        Dialogs* dialogs = nullptr;       // StandardDialogs() when not given
+        TimerFactory* timers = nullptr;   // QTimer-backed when not given
+    };
+
+    explicit ServerProgram(Options options);
+    ServerProgram();
+    ~ServerProgram() override;
+
+    // Runs the start-up: splash, console (which opens the listener),
+    // settings, word lists, splash timer, console shown. False when the word
+    // lists cannot be scanned: the box was shown and the program must end.
+    bool start();
+    // "Reload Settings": Server.ini read again; the word lists stay.
+    void reloadSettings();
+
+    wMain& window() { return *m_window; }
+    ServerCore& core() { return *m_core; }
+    ServerNetwork& network() { return *m_network; }
+    wSplash* splash() const { return m_splash; }
+
+private:
+    void loadSettings();
+    void end();
+
+    Options m_options;
+    std::unique_ptr<TimerFactory> m_ownTimers;
+    std::unique_ptr<RandomSource> m_random;
+    std::unique_ptr<ServerNetwork> m_network;
+    std::unique_ptr<wMain> m_window;
+    std::unique_ptr<ServerCore> m_core;
+    QPointer<wSplash> m_splash;
+};
+
+} // namespace dv

@@ -1,0 +1,47 @@
+#include "Dialogs.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace dv {
+namespace {
+
+class StandardDialogBoxes final : public Dialogs {
+public:
+    void information(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::information(parent, title, text);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::warning(parent, title, text);
+    }
+    void critical(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::critical(parent, title, text);
+    }
+    bool askYesNo(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
+    }
+    std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
+                                   const QString& defaultText) override
+    {
+        bool ok = false;
+        QString reply = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return reply;
+    }
+};
+
+} // namespace
+
+Dialogs& StandardDialogs()
+{
+    static StandardDialogBoxes boxes;
+    return boxes;
+}
+
+} // namespace dv

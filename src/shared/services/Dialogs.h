@@ -1,0 +1,29 @@
+#pragma once
+// The modal boxes both programs ask the user with. Windows call them through
+// this interface so tests can answer for the user; the programs use
+// StandardDialogs().
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace dv {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
+    // True for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The reply, or nothing when the user cancels.
+    virtual std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
+                                           const QString& defaultText) = 0;
+};
+
+// QMessageBox and QInputDialog.
+Dialogs& StandardDialogs();
+
+} // namespace dv

@@ -1,0 +1,95 @@
+#include "mShellExe.h"
+
+#include "Dialogs.h"
+#include "Ini.h"
+
+#include <QDesktopServices>
+#include <QWidget>
+
+namespace dv {
+namespace mShellExe {
+namespace {
+
+std::function<bool(const QUrl&)>& Opener()
+{
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
+} // namespace
+
+void SetOpenerForTesting(std::function<bool(const QUrl&)> opener)
+{
+    Opener() = std::move(opener);
+}
+
+bool ShellOpen(const QString& address, QWidget* owner, Dialogs& dialogs)
+{
+    const QUrl url(address);
+    const bool opened = url.isValid() && (Opener() ? Opener()(url) : QDesktopServices::openUrl(url));
+    if (!opened)
+        dialogs.warning(owner, kLinkErrorTitle, kNoBrowserText);
+    return opened;
+}
+
+} // namespace mShellExe
+
+QString WithScheme(const QString& hostOrUrl)
+{
+    const QString trimmed = hostOrUrl.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(QLatin1String("://")))
+        return trimmed;
+    return QStringLiteral("http://") + trimmed;
+}
+
+QString LinkSettings::forumUrl() const
+{
+    if (forumHost.trimmed().isEmpty())
+        return {};
+    QString base = WithScheme(forumHost);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/index.cgi?pbuser=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(forumBoard.trimmed()));
+}
+
+QString LinkSettings::websiteAddress() const
+{
+    return WithScheme(websiteUrl);
+}
+
+QString LinkSettings::downloadUrl() const
+{
+    if (downloadHost.trimmed().isEmpty())
+        return {};
+    QString base = WithScheme(downloadHost);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QLatin1String(kDownloadPath);
+}
+
+LinkSettings ReadLinkSettings(const QString& iniPath)
+{
+    auto read = [&](const char* key) { return INI::ReadString(kLinksSection, key, QString(), iniPath); };
+    LinkSettings links;
+    links.forumHost = read("Forum Host");
+    links.forumBoard = read("Forum Board");
+    links.websiteUrl = read("Website");
+    links.updateHost = read("Update Host");
+    links.downloadHost = read("Download Host");
+    return links;
+}
+
+void OpenMenuLink(QWidget* mainWindow, const QString& address, const QString& notConfiguredText,
+                  Dialogs& dialogs)
+{
+    if (address.isEmpty()) {
+        dialogs.information(mainWindow, kLinkNotConfiguredTitle, notConfiguredText);
+        return;
+    }
+    if (mainWindow)
+        mainWindow->showMinimized();
+    mShellExe::ShellOpen(address, mainWindow, dialogs);
+}
+
+} // namespace dv
