@@ -74,10 +74,6 @@ ClientOptions LoadClientOptions(const QString& path)
     auto read = [&](const char* key) { return INI::ReadValue(kOptions, key, QByteArray(), path); };
     ClientOptions options;
     options.exemptMachineName = read("Exempt Machine Name");
-    options.defaultServer = read("Default Server");
-    options.downloadPage = read("Download Page");
-    options.forumAddress = read("Forum");
-    options.websiteAddress = read("Website");
     return options;
 }
 

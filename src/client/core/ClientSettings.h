@@ -34,13 +34,10 @@ void SaveProfile(const Profile& profile, const QString& path);
 using SoundSwitches = std::array<bool, 5>;
 SoundSwitches LoadSoundSettings(const QString& path);
 
-// Addresses and names that are settings rather than fixed values.
+// Names and addresses that are settings rather than fixed values.
 struct ClientOptions {
     QByteArray exemptMachineName;  // host name on which the maker's names are allowed; empty: none
-    QByteArray defaultServer;      // the address the server browser offers when it has no history
-    QByteArray downloadPage;       // named in the old-version line
-    QByteArray forumAddress;       // "Go to Doodlevox forum.."
-    QByteArray websiteAddress;     // "Go to Doodlevox website.."
+    QByteArray downloadPage;       // named in the old-version line (from the "Links" section)
 };
 ClientOptions LoadClientOptions(const QString& path);
 

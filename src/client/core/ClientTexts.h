@@ -18,6 +18,13 @@ inline constexpr char kCreateProfileText[] =
     "\r\n"
     "Would you like to edit your profile now?";
 
+inline constexpr char kJokeTitle[] = "Psst...";
+inline constexpr char kJokeText[] = "Double-clicking the picture will not make it draw any better.";
+inline constexpr char kForumNotConfigured[] =
+    "No forum address is set. Add \"Forum Host\" and \"Forum Board\" to the [Links] section of Client.ini.";
+inline constexpr char kWebsiteNotConfigured[] =
+    "No web-site address is set. Add \"Website\" to the [Links] section of Client.ini.";
+
 // ---- speakers ----------------------------------------------------------------
 inline constexpr char kSystem[] = "System";
 inline constexpr char kServer[] = "Server";

@@ -35,6 +35,12 @@ QString ServerEntry::Key() const
     return QStringLiteral("_servername") + FromWire(address + name + description);
 }
 
+bool ServerBook::HasHistory() const
+{
+    const Section section = SectionOf(ServerList::History);
+    return INI::ReadValue(section.name, section.countKey, "0", m_path) != "0";
+}
+
 int ServerBook::StoredCount(ServerList list) const
 {
     const Section section = SectionOf(list);

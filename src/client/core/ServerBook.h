@@ -30,6 +30,9 @@ class ServerBook {
 public:
     explicit ServerBook(QString settingsPath) : m_path(std::move(settingsPath)) {}
 
+    // Whether the history's count key holds anything but "0" (a missing key
+    // counts as "0").
+    bool HasHistory() const;
     // The stored count, or -1 when the count key is missing.
     int StoredCount(ServerList list) const;
     // The entries in stored order. An entry that is missing or holds no "¬"
