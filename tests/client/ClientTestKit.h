@@ -4,6 +4,7 @@
 
 #include "ClientApp.h"
 #include "Dialogs.h"
+#include "wServers.h"
 
 #include "Frame.h"
 #include "FrameReader.h"
@@ -110,9 +111,9 @@ public:
         proposed = defaultText;
         if (replies.empty())
             return std::nullopt;
-        auto reply = replies.front();
+        const QString reply = replies.front();
         replies.pop_front();
-        return reply;
+        return std::optional<QString>(reply);
     }
 
     QStringList titles() const
@@ -124,7 +125,7 @@ public:
     }
 
     std::deque<bool> yesNo;
-    std::deque<std::optional<QString>> replies;
+    std::deque<QString> replies;  // input-box answers; cancelled when empty
     QList<Asked> asked;
     QString proposed;
 
