@@ -138,14 +138,13 @@ private:
 
 // A client started on its own settings file.
 struct TestClient {
-    explicit TestClient(const QByteArray& nickname = "Painter", bool splash = false)
+    explicit TestClient(const QByteArray& nickname = "Painter", bool splash = false, const QByteArray& moreSettings = {})
     {
         settingsPath = dir.filePath(QStringLiteral("Client.ini"));
-        if (!nickname.isEmpty()) {
-            QFile file(settingsPath);
-            if (file.open(QIODevice::WriteOnly))
-                file.write("[Player Information]\nNickname=" + nickname + "\n");
-        }
+        QFile file(settingsPath);
+        if (!nickname.isEmpty() && file.open(QIODevice::WriteOnly))
+            file.write("[Player Information]\nNickname=" + nickname + "\n" + moreSettings);
+        file.close();
         StartOptions options;
         options.settingsPath = settingsPath;
         options.dialogs = &dialogs;

@@ -385,6 +385,16 @@ TEST_F(ClientWindows, BrowserPreselectsTheNewestServerOfTheHistory)
     EXPECT_EQ(b->txtAddress->selectedText(), "new.example");
 }
 
+TEST_F(ClientWindows, LoadRestoresTheStoredWindowMetrics)
+{
+    TestClient client("Painter", false, "[Window Metrics]\nMain Height=9750\nMain Top=1500\nMain Left=3000\n");
+    const QRect frame = client.main().frameGeometry();
+    EXPECT_EQ(frame.height(), 650);
+    EXPECT_EQ(frame.top(), 100);
+    EXPECT_EQ(frame.left(), 200);
+    EXPECT_EQ(client.main().width(), 576);
+}
+
 TEST_F(ClientWindows, UnloadStoresTheWindowAndTheProfile)
 {
     TestClient client;
