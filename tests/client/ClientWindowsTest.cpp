@@ -275,7 +275,12 @@ TEST_F(ClientWindows, RefusedConnectionShowsItsTextAndAllowsConnectAgain)
 TEST_F(ClientWindows, OldVersionAnswerEndsTheLogin)
 {
     TestClient client;
-    connectThroughBrowser(client);
+    client.app->connection.setPort(server.port());
+    client.main().mCONNECT->trigger();
+    wServers* browser = client.main().serverBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->txtAddress->setText("127.0.0.1");
+    QTest::keyClick(browser->txtAddress, Qt::Key_Return);  // Enter connects too
     ASSERT_TRUE(server.waitFor(kClientGreeting));
     server.send(msg::Build(s2c::OldVersion, {"99400"}));
     ASSERT_TRUE(client.waitForLine("<SYSTEM>: Disconnected from server."));

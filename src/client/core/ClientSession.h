@@ -85,6 +85,7 @@ public:
     void SendToServer(const QByteArray& frame);
     void SendToServer(QByteArrayView command, QByteArrayView data);
     bool IsConnected() const;
+    SocketState socketState() const { return m_transport.state(); }
 
     // ---- transcript and sounds ----
     void AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
@@ -92,9 +93,10 @@ public:
     void PlaySoundEvent(int event);
 
     // ---- connection commands ----
-    // The server browser's Connect: disable the pad, close any connection,
-    // say where we connect to, and start connecting.
-    void ConnectToServer(const QByteArray& host);
+    // Connect to a server: disable the pad (the server browser does, the
+    // connect command does not), close any connection, say where we connect
+    // to, and start connecting.
+    void ConnectToServer(const QByteArray& host, bool disablePad = true);
     // "Disconnect": the server closes the connection in answer.
     void Disconnect();
 
