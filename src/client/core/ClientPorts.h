@@ -1,0 +1,56 @@
+#pragma once
+// What the client core asks of the world around it: the connection (a socket
+// in the program, a fake in tests) and the windows. The core never touches a
+// socket or a widget itself.
+
+#include <QByteArray>
+#include <QList>
+
+namespace dv::client {
+
+// Socket states as the client reports them (also shown by "/debug").
+enum class SocketState {
+    Closed = 0,
+    Open = 1,
+    Listening = 2,
+    ConnectionPending = 3,
+    ResolvingHost = 4,
+    HostResolved = 5,
+    Connecting = 6,
+    Connected = 7,
+    Closing = 8,
+    Error = 9,
+};
+
+class ClientTransport {
+public:
+    virtual ~ClientTransport() = default;
+    virtual SocketState state() const = 0;
+    // Starts connecting to the game port of the host; the outcome comes back
+    // as the session's OnConnect or OnError.
+    virtual void connectToHost(const QByteArray& host) = 0;
+    // Closes at once; no Close event follows a close the client asked for.
+    virtual void close() = 0;
+    virtual void write(const QByteArray& frame) = 0;
+    virtual QByteArray remoteHost() const = 0;
+};
+
+class ClientView {
+public:
+    virtual ~ClientView() = default;
+    // The session's control states or room labels changed.
+    virtual void controlsChanged() = 0;
+    // Replace the drawing pad's picture with an empty one.
+    virtual void clearPad() = 0;
+    // Give the keyboard focus to the chat input in use, if it is enabled.
+    virtual void focusChatInput() = 0;
+    // Fill and show the user-information window (nickname, age, gender,
+    // location, homepage, quote).
+    virtual void showUserInfo(const QList<QByteArray>& fields) = 0;
+
+    // Hooks that later work fills; doing nothing is a sound default.
+    virtual void playSoundEvent(int /*event*/) {}
+    virtual void resetDrawingTools() {}
+};
+
+} // namespace dv::client

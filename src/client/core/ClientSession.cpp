@@ -1,0 +1,525 @@
+#include "ClientSession.h"
+
+#include "ClientTexts.h"
+
+#include "Drawing.h"
+#include "Numbers.h"
+#include "Text.h"
+#include "Version.h"
+
+namespace dv::client {
+
+using namespace msg;
+namespace t = text;
+
+namespace {
+QString S(const char* latin1)
+{
+    return QLatin1String(latin1);
+}
+
+QString W(const QByteArray& wire)
+{
+    return FromWire(wire);
+}
+
+// Blanks (spaces) trimmed at both ends.
+QByteArray TrimBlanks(QByteArray text)
+{
+    while (text.startsWith(' '))
+        text.remove(0, 1);
+    while (text.endsWith(' '))
+        text.chop(1);
+    return text;
+}
+
+bool IsFlagZero(const QByteArray& flag)
+{
+    return ReadInteger(flag) == 0;
+}
+} // namespace
+
+ClientSession::ClientSession(ClientTransport& transport, ClientView& view)
+    : m_transport(transport), m_view(view)
+{
+}
+
+const QHash<QByteArray, ClientSession::Route>& ClientSession::DispatchTable()
+{
+    static const QHash<QByteArray, Route> table = [] {
+        using S = ClientSession;
+        const Route routes[] = {
+            // login
+            {&s2c::Greeting, &S::HandleServerGreeting},
+            {&s2c::OldVersion, &S::HandleOldVersion},
+            {&s2c::UserOk, &S::HandleUserOk},
+            {&s2c::PassOk, &S::HandlePassOk},
+            {&s2c::UList, &S::AddUserListChunk},
+            {&s2c::UListEnd, &S::FinishLogin},
+            // room
+            {&s2c::Join, &S::AddJoinedUser},
+            {&s2c::Part, &S::HandlePart},
+            {&s2c::Say, &S::HandleSay},
+            {&s2c::UserAction, &S::HandleUserAction},
+            {&s2c::Away, &S::HandleAway},
+            {&s2c::NickChg, &S::HandleNickChange},
+            {&s2c::UserInfo, &S::HandleUserInfo},
+            {&s2c::Admin, &S::HandleAdmin},
+            {&s2c::KickInfo, &S::HandleKickInfo},
+            {&s2c::Notice, &S::HandleNotice},
+            {&s2c::ServerMsg, &S::HandleServerMessageText},
+            {&s2c::KickOp, &S::HandleKickOp},
+            {&s2c::ServerQuit, &S::HandleServerQuit},
+            {&s2c::Ping, &S::HandlePing},
+            // game
+            {&s2c::GameRunning, &S::HandleGameRunning},
+            {&s2c::GameIsBeingSetUp, &S::HandleGameIsBeingSetUp},
+            {&s2c::NewRound, &S::HandleNewRound},
+            {&s2c::NewArtist, &S::HandleNewArtist},
+            {&s2c::NewWord, &S::HandleNewWord},
+            {&s2c::Hint, &S::HandleHint},
+            {&s2c::WordFound, &S::HandleWordFound},
+            {&s2c::PointsChg, &S::HandlePointsChange},
+            {&s2c::ResetScores, &S::HandleResetScores},
+            {&s2c::WordSkipped, &S::HandleWordSkipped},
+            {&s2c::EndOfRound, &S::HandleEndOfRound},
+            {&s2c::Winner, &S::HandleWinner},
+            {&s2c::NoWordLists, &S::HandleNoWordLists},
+            {&s2c::WordList, &S::AddWordlistNames},
+            {&s2c::WordListEnd, &S::HandleWordListEnd},
+        };
+        QHash<QByteArray, Route> byWord;
+        for (const Route& route : routes)
+            byWord.insert(route.spec->wordView().toByteArray(), route);
+        // Drawing codes arrive relayed with the artist's id in front, so
+        // their fields are checked by the replay, not here.
+        for (const MessageSpec* spec : draw::kAll)
+            byWord.insert(spec->wordView().toByteArray(), Route{nullptr, &S::HandleDrawCommand});
+        return byWord;
+    }();
+    return table;
+}
+
+// ---- sending -------------------------------------------------------------------
+
+bool ClientSession::IsConnected() const
+{
+    return m_transport.state() == SocketState::Connected;
+}
+
+void ClientSession::SendToServer(const QByteArray& frame)
+{
+    if (IsConnected())
+        m_transport.write(frame);
+}
+
+void ClientSession::SendToServer(QByteArrayView command, QByteArrayView data)
+{
+    SendToServer(BuildFrame(command, data));
+}
+
+void ClientSession::SaveProfile() const
+{
+    client::SaveProfile(*this, settingsPath);
+}
+
+// ---- transcript and sounds ---------------------------------------------------------
+
+void ClientSession::AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
+                                ChatForm form)
+{
+    m_transcript.AddChatLine(speaker, message, colour, form);
+}
+
+void ClientSession::PlaySoundEvent(int event)
+{
+    m_view.playSoundEvent(event);
+}
+
+// ---- connection commands ----------------------------------------------------------
+
+void ClientSession::ConnectToServer(const QByteArray& host, bool disablePad)
+{
+    if (disablePad)
+        m_controls.picPad = false;
+    if (m_transport.state() != SocketState::Closed)
+        CloseSocket();
+    m_phase = ConnectionPhase::Connecting;
+    Changed();
+    AddChatLine(S(t::kSystem), S(t::kConnectingTo) + W(host) + S(t::kConnectingEnd), colour::kBlack);
+    m_transport.connectToHost(host);
+}
+
+void ClientSession::Disconnect()
+{
+    SendToServer(Build(c2s::Part, {t::kQuitting}));
+}
+
+// ---- socket events ----------------------------------------------------------------
+
+void ClientSession::OnConnect()
+{
+    AddChatLine(S(t::kSystem), S(t::kConnected), colour::kBlack);
+    m_controls.mCONNECT = false;
+    m_controls.picPad = true;
+    m_phase = ConnectionPhase::LoggingIn;
+    Changed();
+    SendToServer(Build(c2s::Greeting, {VersionText()}));
+}
+
+void ClientSession::OnDataArrival(QByteArrayView bytes)
+{
+    if (m_reader.feed(bytes) == FrameReader::FeedResult::Overflow) {
+        EndWithError(S(t::kReceiveOverflow));
+        return;
+    }
+    const std::uint64_t generation = m_connectionGeneration;
+    while (auto cut = m_reader.next()) {
+        HandleServerMessage(cut->frame);
+        if (generation != m_connectionGeneration)
+            return;  // the frame ended the connection; what followed it is dropped
+    }
+}
+
+void ClientSession::OnClose()
+{
+    CloseSocket();
+    EndConnection();
+}
+
+void ClientSession::EndConnection()
+{
+    AddChatLine(S(t::kSystem), S(t::kDisconnected), colour::kRed);
+    ResetAfterConnection(true);
+}
+
+void ClientSession::OnError(int number, const QString& description)
+{
+    QString message;
+    switch (number) {
+    case 10061:
+        message = S(t::kRefused);
+        break;
+    case 11001:
+    case 11004:
+        message = S(t::kHostNotFound);
+        break;
+    default:
+        message = S(t::kSocketError) + QString::number(number) + QStringLiteral("] - ") + description +
+                  QLatin1Char('.');
+    }
+    EndWithError(message);
+}
+
+void ClientSession::EndWithError(const QString& message)
+{
+    m_controls.picPad = true;
+    CloseSocket();
+    AddChatLine(S(t::kSystem), message, colour::kRed);
+    ResetAfterConnection(false);
+}
+
+void ClientSession::CloseSocket()
+{
+    m_transport.close();
+    m_reader.discardRest();
+    ++m_connectionGeneration;
+}
+
+void ClientSession::ResetAfterConnection(bool resetButtonColour)
+{
+    myUserId = 0;
+    SetArtist(0);
+    m_controls.txtChat = true;
+    ClearUserLists();
+    m_controls.gameButtonCaption = t::kSetupGame;
+    if (resetButtonColour)
+        m_controls.gameButtonColour = ButtonColour::Face;
+    m_controls.cmdStartGameSkipGo = false;
+    m_controls.chkAutoSkipGo = false;
+    m_controls.mDISCONNECT = false;
+    m_controls.mCONNECT = true;
+    // Offline the player can practise again, loaded pictures included.
+    m_controls.mLOADIMAGE = true;
+    m_phase = ConnectionPhase::Offline;
+    Changed();
+}
+
+// ---- dispatcher --------------------------------------------------------------------
+
+void ClientSession::HandleServerMessage(QByteArrayView frameText)
+{
+    const Frame frame = Frame::Parse(frameText);
+    const auto& table = DispatchTable();
+    const auto route = table.constFind(frame.command);
+    if (route == table.cend())
+        return;  // unknown words are ignored
+    std::optional<Fields> fields = route->spec ? Parse(*route->spec, frame.data) : SplitFields(frame.data);
+    if (!fields)
+        return;  // a frame short of a field its handler needs
+    m_command = frame.command;
+    (this->*route->handler)(*fields, frame.data);
+}
+
+// ---- login -------------------------------------------------------------------------
+
+void ClientSession::HandleServerGreeting(const Fields&, const QByteArray&)
+{
+    SendToServer(Build(c2s::User, {profileNickname, autoSkipGoChecked ? "1" : "0", AgeText(profileAge),
+                                   profileGender, profileLocation, profileHomepage, profileQuote}));
+}
+
+void ClientSession::HandleOldVersion(const Fields&, const QByteArray&)
+{
+    AddChatLine(S(t::kSystem), S(t::kOldVersion) + S(t::kOldVersionGoTo) + W(options.downloadPage) +
+                                   S(t::kOldVersionDownload),
+                colour::kBrownRed);
+    OnClose();
+}
+
+void ClientSession::HandleUserOk(const Fields& fields, const QByteArray&)
+{
+    myUserId = ReadInt32(fields[0]);
+    AddChatLine(S(t::kSystem), S(t::kSendingPassword), colour::kBlack);
+    SendToServer(Build(c2s::Pass, {c2s::kNoPassword}));
+}
+
+void ClientSession::HandlePassOk(const Fields& fields, const QByteArray&)
+{
+    serverMotd = fields[0];
+    m_labels.labRoomName = fields[1];
+    m_labels.labWord = fields[2];
+    m_labels.labRounds = fields[3] + t::kRoundsOf + fields[4];
+    Changed();
+    AddChatLine(S(t::kSystem), S(t::kRequestingUserList), colour::kBlack);
+    SendToServer(Build(c2s::UListReq));
+}
+
+void ClientSession::FinishLogin(const Fields&, const QByteArray&)
+{
+    AddChatLine(S(t::kServer), S(t::kMotd) + W(serverMotd), colour::kMagenta);
+    m_view.clearPad();
+    m_controls.chkAutoSkipGo = true;
+    m_controls.mLOADIMAGE = false;
+    m_controls.mDISCONNECT = true;
+    m_phase = ConnectionPhase::InRoom;
+    Changed();
+    m_view.focusChatInput();
+}
+
+// ---- room ------------------------------------------------------------------------------
+
+QByteArray ClientSession::ListText(std::int32_t id) const
+{
+    return m_players.Text(id).value_or(QByteArray());
+}
+
+void ClientSession::AddUserListChunk(const Fields& fields, const QByteArray&)
+{
+    // Groups of four: id, name ("@" in front for the admin), away flag, score.
+    for (qsizetype at = 0; at + 4 <= fields.size(); at += 4) {
+        const std::int32_t id = ReadInt32(fields[at]);
+        QByteArray name = fields[at + 1];
+        if (name.startsWith('@')) {
+            name.remove(0, 1);
+            m_labels.labAdmin = name;
+            adminUserId = id;
+        }
+        const QByteArray score = fields[at + 3].isEmpty() ? QByteArray("0") : fields[at + 3];
+        m_players.Add(id, name, score, IsFlagZero(fields[at + 2]));
+    }
+    if (m_players.Count() == 1)
+        EnterPracticeMode();
+    else
+        m_controls.mADMINISTRATE = false;
+    Changed();
+}
+
+void ClientSession::EnterPracticeMode()
+{
+    m_controls.mADMINISTRATE = true;
+    m_labels.labAdmin = profileNickname;
+    adminUserId = myUserId;
+    m_controls.chkAutoSkipGo = true;
+    Changed();
+    SendToServer(Build(c2s::Admin, {profileNickname}));
+    AddChatLine(S(t::kSystem), S(t::kPractice), colour::kRed);
+}
+
+void ClientSession::AddJoinedUser(const Fields& fields, const QByteArray&)
+{
+    const std::int32_t id = ReadInt32(fields[0]);
+    AddChatLine(S(t::kSystem), S(t::kJoinedPrefix) + W(fields[1]) + S(t::kJoinedSuffix), colour::kBlue);
+    if (!m_players.Add(id, fields[1], "0", false))
+        return;
+    PlaySoundEvent(1);
+    if (m_players.Count() == 2) {
+        m_controls.cmdStartGameSkipGo = true;
+        m_controls.gameButtonColour = ButtonColour::Green;
+    }
+    if (IsFlagZero(fields[2]))
+        m_players.SetBold(id, true);
+    Changed();
+}
+
+void ClientSession::HandlePart(const Fields& fields, const QByteArray&)
+{
+    const std::int32_t id = ReadInt32(fields[0]);
+    // The line is written even for an id the list does not hold.
+    AddChatLine(S(t::kServer), W(ListText(id)) + S(t::kHasLeft) + W(fields[1]) + S(t::kHasLeftEnd),
+                colour::kBlue);
+    m_players.Remove(id);
+    if (m_players.Count() < 2) {
+        m_controls.gameButtonColour = ButtonColour::Face;
+        m_controls.gameButtonCaption = t::kSetupGame;
+        m_controls.cmdStartGameSkipGo = false;
+        m_controls.picPad = true;
+        m_controls.tbrTools = true;
+        m_controls.tbrBrushes = true;
+        Changed();
+        SendToServer(Build(c2s::Admin, {profileNickname}));
+    }
+}
+
+void ClientSession::HandleSay(const Fields& fields, const QByteArray&)
+{
+    if (const auto speaker = m_players.Text(ReadInt32(fields[0])))
+        AddChatLine(W(*speaker), W(fields[1]), colour::kBlack);
+}
+
+void ClientSession::HandleUserAction(const Fields& fields, const QByteArray&)
+{
+    if (const auto actor = m_players.Text(ReadInt32(fields[0])))
+        AddChatLine(S(t::kSystem), S(t::kActionPrefix) + W(*actor) + QLatin1Char(' ') + W(fields[1]),
+                    colour::kBlue, ChatForm::Plain);
+}
+
+void ClientSession::HandleAway(const Fields& fields, const QByteArray&)
+{
+    m_players.SetBold(ReadInt32(fields[0]), IsFlagZero(fields[1]));
+}
+
+void ClientSession::HandleNickChange(const Fields& fields, const QByteArray&)
+{
+    const std::int32_t id = ReadInt32(fields[0]);
+    const auto old = m_players.Text(id);
+    if (!old)
+        return;
+    AddChatLine(S(t::kSystem), S(t::kNickPrefix) + W(*old) + S(t::kNowKnownAs) + W(fields[1]) + QLatin1Char('.'),
+                colour::kBlue);
+    m_players.SetText(id, fields[1]);
+    if (id == adminUserId) {
+        m_labels.labAdmin = fields[1];
+        Changed();
+    }
+}
+
+void ClientSession::HandleUserInfo(const Fields& fields, const QByteArray&)
+{
+    m_view.showUserInfo(fields.first(6));
+}
+
+void ClientSession::HandleAdmin(const Fields& fields, const QByteArray&)
+{
+    const std::int32_t id = ReadInt32(fields[0]);
+    const auto name = m_players.Text(id);
+    if (!name)
+        return;
+    AddChatLine(S(t::kSystem), W(*name) + S(t::kMadeAdmin), colour::kBlue);
+    m_labels.labAdmin = *name;
+    adminUserId = id;
+    Changed();
+}
+
+void ClientSession::HandleKickInfo(const Fields& fields, const QByteArray&)
+{
+    const auto kicker = m_players.Text(ReadInt32(fields[0]));
+    const auto kicked = m_players.Text(ReadInt32(fields[1]));
+    if (kicker && kicked)
+        AddChatLine(S(t::kSystem), W(*kicker) + S(t::kHasKicked) + W(*kicked) + QStringLiteral(": ") + W(fields[2]),
+                    colour::kBlue);
+}
+
+void ClientSession::HandleNotice(const Fields& fields, const QByteArray&)
+{
+    AddChatLine(S(t::kSystem), W(fields[0]), colour::kRed);
+}
+
+void ClientSession::HandleServerMessageText(const Fields&, const QByteArray& data)
+{
+    AddChatLine(S(t::kAdmin), W(data), colour::kMagenta);
+}
+
+void ClientSession::HandleKickOp(const Fields&, const QByteArray& data)
+{
+    AddChatLine(S(t::kSystem), S(t::kKickedByOperator) + W(data), colour::kRed);
+    SendToServer(Build(c2s::Nop, {"NOP"}));
+}
+
+void ClientSession::HandleServerQuit(const Fields&, const QByteArray& data)
+{
+    AddChatLine(S(t::kAdministrator), S(t::kServerHasQuit) + W(data) + QLatin1Char('.'), colour::kRed);
+    OnClose();
+}
+
+void ClientSession::HandlePing(const Fields&, const QByteArray&)
+{
+    SendToServer(Build(c2s::Pong));
+}
+
+// ---- player-list commands ----------------------------------------------------------
+
+void ClientSession::RequestUserInfo(std::int32_t id)
+{
+    if (!IsConnected())
+        return;
+    AddChatLine(S(t::kSystem), S(t::kGettingUserInfo), colour::kBlack);
+    SendToServer(Build(c2s::UserInfo, {NumberText(id)}));
+}
+
+void ClientSession::KickUser(std::int32_t id, const QByteArray& reason)
+{
+    if (!IsConnected() || TrimBlanks(reason).isEmpty())
+        return;
+    SendToServer(Build(c2s::Kick, {NumberText(id), reason}));
+}
+
+// ---- room and game state -------------------------------------------------------------
+
+void ClientSession::SetArtist(std::int32_t id)
+{
+    artistUserId = id;
+    if (const auto name = m_players.Text(id))
+        artistName = *name;
+    const bool isArtist = myUserId == id;
+    m_controls.tbrTools = m_controls.tbrBrushes = m_controls.picPad = m_controls.fraPalette = isArtist;
+    m_controls.txtChat = !isArtist;
+    Changed();
+    if (!isArtist)
+        m_view.focusChatInput();
+    if (id == 0)
+        return;
+    if (isArtist) {
+        m_controls.cmdStartGameSkipGo = true;
+        m_controls.gameButtonColour = ButtonColour::Red;
+        m_controls.gameButtonCaption = t::kSkipWord;
+        Changed();
+        m_view.resetDrawingTools();
+    } else {
+        m_controls.gameButtonColour = ButtonColour::Face;
+        m_controls.cmdStartGameSkipGo = false;
+        Changed();
+    }
+}
+
+void ClientSession::ClearUserLists()
+{
+    m_players.Clear();
+}
+
+void ClientSession::Changed()
+{
+    m_view.controlsChanged();
+}
+
+} // namespace dv::client

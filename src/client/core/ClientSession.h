@@ -1,0 +1,206 @@
+#pragma once
+// The client's session: its state (one object, so a test can hold two
+// clients), the connection's life from connect to close, the login, and
+// HandleServerMessage, the one table from command word to handler.
+//
+// Phases of the connection and the controls they drive:
+//   Offline     start; Close or Error event; "OLDVERSION"; "SERVERQUIT"
+//   Connecting  ConnectToServer (the pad is disabled)
+//   LoggingIn   OnConnect: greeting sent, Connect disabled, pad enabled
+//   InRoom      "ULISTEND" (FinishLogin): Disconnect and Auto-Skip Go enabled
+// Every end of a connection empties the player list and resets the game
+// button; the room labels keep their last values.
+
+#include "ClientPorts.h"
+#include "ClientSettings.h"
+#include "NicknameFilter.h"
+#include "PlayerList.h"
+#include "Transcript.h"
+
+#include "FrameReader.h"
+#include "Messages.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace dv::client {
+
+enum class ConnectionPhase { Offline, Connecting, LoggingIn, InRoom };
+
+enum class ButtonColour { Face, Green, Red };
+
+// Enabled state of each control the session drives, by control name.
+struct ControlStates {
+    bool mCONNECT = true;
+    bool mDISCONNECT = false;
+    bool mLOADIMAGE = true;
+    bool mADMINISTRATE = false;
+    bool picPad = true;
+    bool tbrTools = true;
+    bool tbrBrushes = true;
+    bool fraPalette = true;
+    bool chkAutoSkipGo = false;
+    bool txtChat = true;
+    // The game button: caption, colour and enabled state.
+    QByteArray gameButtonCaption = "Setup Game...";
+    ButtonColour gameButtonColour = ButtonColour::Face;
+    bool cmdStartGameSkipGo = false;
+};
+
+// Captions of the room labels (the room and word labels also use them as
+// their tool tips).
+struct RoomLabels {
+    QByteArray labRoomName = " -";
+    QByteArray labAdmin = " -";
+    QByteArray labWord = " -";
+    QByteArray labRounds = " -";
+};
+
+// The client's global values, named as the design names them.
+struct ClientState : Profile {
+    std::int32_t myUserId = 0;
+    std::int32_t adminUserId = 0;
+    std::int32_t artistUserId = 0;
+    QByteArray artistName;
+    QByteArray serverMotd;
+    SoundSwitches soundSwitches{};
+    bool autoSkipGoChecked = false;  // the "Auto-Skip Go" check mark: the user record's away flag
+};
+
+class ClientSession : public ClientState {
+public:
+    ClientSession(ClientTransport& transport, ClientView& view);
+
+    // ---- settings and profile ----
+    QString settingsPath;
+    ClientOptions options;
+    void SaveProfile() const;
+
+    // ---- sending ----
+    // Sends one whole frame; nothing is sent while the socket is not connected.
+    void SendToServer(const QByteArray& frame);
+    void SendToServer(QByteArrayView command, QByteArrayView data);
+    bool IsConnected() const;
+    SocketState socketState() const { return m_transport.state(); }
+
+    // ---- transcript and sounds ----
+    void AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
+                     ChatForm form = ChatForm::Bracketed);
+    void PlaySoundEvent(int event);
+
+    // ---- connection commands ----
+    // Connect to a server: disable the pad (the server browser does, the
+    // connect command does not), close any connection, say where we connect
+    // to, and start connecting.
+    void ConnectToServer(const QByteArray& host, bool disablePad = true);
+    // "Disconnect": the server closes the connection in answer.
+    void Disconnect();
+
+    // ---- socket events ----
+    void OnConnect();
+    void OnDataArrival(QByteArrayView bytes);
+    void OnClose();
+    void OnError(int number, const QString& description);
+
+    // ---- the dispatcher ----
+    void HandleServerMessage(QByteArrayView frame);
+
+    // ---- player-list commands ----
+    void RequestUserInfo(std::int32_t id);
+    // Sends the kick with the reason cut to 64; a blank reason sends nothing.
+    void KickUser(std::int32_t id, const QByteArray& reason);
+
+    // ---- room and game state ----
+    void SetArtist(std::int32_t id);
+    void ClearUserLists();
+
+    ConnectionPhase phase() const { return m_phase; }
+    const ControlStates& controls() const { return m_controls; }
+    const RoomLabels& labels() const { return m_labels; }
+    Transcript& transcript() { return m_transcript; }
+    PlayerList& players() { return m_players; }
+    NicknameFilter& nicknameFilter() { return m_filter; }
+    const NicknameFilter& nicknameFilter() const { return m_filter; }
+
+    using Fields = QList<QByteArray>;
+    using Handler = void (ClientSession::*)(const Fields& fields, const QByteArray& data);
+
+private:
+    struct Route {
+        const msg::MessageSpec* spec;
+        Handler handler;
+    };
+    // Command word -> catalogue entry and handler; built once.
+    static const QHash<QByteArray, Route>& DispatchTable();
+
+    // login
+    void HandleServerGreeting(const Fields&, const QByteArray&);
+    void HandleOldVersion(const Fields&, const QByteArray&);
+    void HandleUserOk(const Fields&, const QByteArray&);
+    void HandlePassOk(const Fields&, const QByteArray&);
+    void FinishLogin(const Fields&, const QByteArray&);
+    // room
+    void AddUserListChunk(const Fields&, const QByteArray&);
+    void AddJoinedUser(const Fields&, const QByteArray&);
+    void HandlePart(const Fields&, const QByteArray&);
+    void HandleSay(const Fields&, const QByteArray&);
+    void HandleUserAction(const Fields&, const QByteArray&);
+    void HandleAway(const Fields&, const QByteArray&);
+    void HandleNickChange(const Fields&, const QByteArray&);
+    void HandleUserInfo(const Fields&, const QByteArray&);
+    void HandleAdmin(const Fields&, const QByteArray&);
+    void HandleKickInfo(const Fields&, const QByteArray&);
+    void HandleNotice(const Fields&, const QByteArray&);
+    void HandleServerMessageText(const Fields&, const QByteArray&);
+    void HandleKickOp(const Fields&, const QByteArray&);
+    void HandleServerQuit(const Fields&, const QByteArray&);
+    void HandlePing(const Fields&, const QByteArray&);
+    // game (GameMessages.cpp) and drawing: filled by the game display and
+    // drawing work
+    void HandleGameRunning(const Fields&, const QByteArray&);
+    void HandleGameIsBeingSetUp(const Fields&, const QByteArray&);
+    void HandleNewRound(const Fields&, const QByteArray&);
+    void HandleNewArtist(const Fields&, const QByteArray&);
+    void HandleNewWord(const Fields&, const QByteArray&);
+    void HandleHint(const Fields&, const QByteArray&);
+    void HandleWordFound(const Fields&, const QByteArray&);
+    void HandlePointsChange(const Fields&, const QByteArray&);
+    void HandleResetScores(const Fields&, const QByteArray&);
+    void HandleWordSkipped(const Fields&, const QByteArray&);
+    void HandleEndOfRound(const Fields&, const QByteArray&);
+    void HandleWinner(const Fields&, const QByteArray&);
+    void HandleNoWordLists(const Fields&, const QByteArray&);
+    void AddWordlistNames(const Fields&, const QByteArray&);
+    void HandleWordListEnd(const Fields&, const QByteArray&);
+    void HandleDrawCommand(const Fields&, const QByteArray&);
+
+    void EnterPracticeMode();
+    void CloseSocket();
+    // Steps shared by the Close and Error events once the socket is closed.
+    void ResetAfterConnection(bool resetButtonColour);
+    void EndConnection();  // the Close event's effect, after the socket closed
+    // The Error event's effect with the line to show.
+    void EndWithError(const QString& message);
+    QByteArray ListText(std::int32_t id) const;
+    void Changed();
+
+    ClientTransport& m_transport;
+    ClientView& m_view;
+    Transcript m_transcript;
+    PlayerList m_players;
+    NicknameFilter m_filter;
+    FrameReader m_reader;
+    ConnectionPhase m_phase = ConnectionPhase::Offline;
+    ControlStates m_controls;
+    RoomLabels m_labels;
+    // Bumped whenever the socket is closed, so frames left over from an
+    // ended connection are never handled.
+    std::uint64_t m_connectionGeneration = 0;
+    QByteArray m_command;  // the command word of the frame being handled
+};
+
+} // namespace dv::client

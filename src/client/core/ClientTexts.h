@@ -1,0 +1,107 @@
+#pragma once
+// Every text the client shows or sends, exactly as it stands, in one place.
+
+namespace dv::client::text {
+
+// ---- start-up and main window ----------------------------------------------
+inline constexpr char kBannerCredit[] = " - a draw-and-guess party game by Quillpoke Inkworks";
+inline constexpr char kBannerHelp[] = "    Type /help, /h or /? for a list of commands.";
+inline constexpr char kBetaNote[] =
+    "Please note that this is an early beta release and has a lot of bugs/problems. Please check the About "
+    "menu above for the Doodlevox site and public forum.";
+inline constexpr char kCreateProfileTitle[] = "Create profile...";
+inline constexpr char kCreateProfileText[] =
+    "Before connecting to any Doodlevox servers (you don't\r\n"
+    "have to, you can practice instead if you want), you\r\n"
+    "should set up your user profile. You can later edit\r\n"
+    "the profile by going to the Edit -> User Profile menu.\r\n"
+    "\r\n"
+    "Would you like to edit your profile now?";
+
+inline constexpr char kJokeTitle[] = "Psst...";
+inline constexpr char kJokeText[] = "Double-clicking the picture will not make it draw any better.";
+inline constexpr char kForumNotConfigured[] =
+    "No forum address is set. Add \"Forum Host\" and \"Forum Board\" to the [Links] section of Client.ini.";
+inline constexpr char kWebsiteNotConfigured[] =
+    "No web-site address is set. Add \"Website\" to the [Links] section of Client.ini.";
+
+// ---- speakers ----------------------------------------------------------------
+inline constexpr char kSystem[] = "System";
+inline constexpr char kServer[] = "Server";
+inline constexpr char kAdmin[] = "ADMIN";
+inline constexpr char kAdministrator[] = "ADMINISTRATOR";
+
+// ---- connection and login ------------------------------------------------------
+inline constexpr char kConnectingTo[] = "Connecting to server ";
+inline constexpr char kConnectingEnd[] = " ...";
+inline constexpr char kConnected[] = "Connected to server. Logging in...";
+inline constexpr char kSendingPassword[] = "Sending password...";
+inline constexpr char kRequestingUserList[] = "Requesting userlist...";
+inline constexpr char kMotd[] = "MOTD - ";
+inline constexpr char kOldVersion[] =
+    "Sorry, but you are using an old version of the Doodlevox client. You will need ";
+inline constexpr char kOldVersionGoTo[] = "to go to ";
+inline constexpr char kOldVersionDownload[] = " and download the latest version.";
+inline constexpr char kDisconnected[] = "Disconnected from server.";
+inline constexpr char kRefused[] =
+    "There doesn't appear to be a Doodlevox server running on the remote machine. If it is a valid Doodlevox "
+    "server, then please try again later.";
+inline constexpr char kHostNotFound[] =
+    "The specified server cannot be found. The server machine may be offline or the address is incorrect.";
+inline constexpr char kSocketError[] = "Socket Error [";
+inline constexpr char kReceiveOverflow[] =
+    "The server sent more data than a message can hold without ending it. The connection has been closed.";
+inline constexpr char kQuitting[] = "Quitting.";
+inline constexpr char kRoundsOf[] = " of ";
+inline constexpr char kLabelStart[] = " -";
+
+// ---- room --------------------------------------------------------------------
+inline constexpr char kHasLeft[] = " has left (";
+inline constexpr char kHasLeftEnd[] = ").";
+inline constexpr char kActionPrefix[] = " * ";
+inline constexpr char kNickPrefix[] = " ** ";
+inline constexpr char kNowKnownAs[] = " is now known as ";
+inline constexpr char kMadeAdmin[] = " has been made into an admin.";
+inline constexpr char kHasKicked[] = " has kicked ";
+inline constexpr char kKickedByOperator[] =
+    "You have been kicked from the server by the operator for the following reason: ";
+inline constexpr char kServerHasQuit[] = "Server has quit: ";
+inline constexpr char kJoinedPrefix[] = "** ";
+inline constexpr char kJoinedSuffix[] = " has joined the room!";
+inline constexpr char kPractice[] =
+    "You are alone in this room, feel free to practice drawing. Your drawing actions will not be sent to the "
+    "server. But anything you type will - use it as a rough indication of your ping.";
+inline constexpr char kGettingUserInfo[] = "Please wait - getting user information...";
+inline constexpr char kKickTitle[] = "Kick User..";
+inline constexpr char kKickPromptStart[] = "Enter the reason why you are kicking ";
+inline constexpr char kKickPromptEnd[] = ". You are limited to 64 characters.";
+inline constexpr char kKickDefaultReason[] = "You are the weakest link, goodbye!";
+
+// ---- game button ---------------------------------------------------------------
+inline constexpr char kSetupGame[] = "Setup Game...";
+inline constexpr char kSkipWord[] = "Skip Word!";
+
+// ---- nickname filter ---------------------------------------------------------------
+inline constexpr char kReservedTitle[] = "Reserved Nickname...";
+inline constexpr char kReservedText[] =
+    "Sorry, but you cannot use the nickname you have selected.\r\n"
+    "It either contains offensive language, is a reserved\r\n"
+    "name, or is the default profile name.\r\n"
+    "\r\n";
+inline constexpr char kReservedOk[] = "Click OK and please change your nickname.";
+inline constexpr char kReservedYesNo[] = "Click Yes to be taken to the Profile window\r\nso you can edit your nickname.";
+
+// ---- server browser -------------------------------------------------------------------
+inline constexpr char kPublicPlaceholder[] = "Not supported yet.";
+inline constexpr char kPublicPlaceholderNote[] = "I need a fast 24/7 host, contact me!";
+inline constexpr char kNoIpTitle[] = "No IP Entered..";
+inline constexpr char kNoIpText[] =
+    "You need to select a server or enter a server IP address\r\ninto the Address textbox before you can connect.";
+inline constexpr char kCantAddTitle[] = "Can't add favourite..";
+inline constexpr char kNeedAddress[] = "You need to enter an IP address for this entry!";
+inline constexpr char kNeedName[] = "You need to enter a name for this entry!";
+inline constexpr char kNeedDescription[] = "You need to enter a description for this entry!";
+inline constexpr char kExistsTitle[] = "Already exists..";
+inline constexpr char kExistsText[] = "This favourite already exists!";
+
+} // namespace dv::client::text

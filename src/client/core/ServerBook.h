@@ -1,0 +1,62 @@
+#pragma once
+// The server browser's two stored lists in Client.ini: "Server History"
+// (every server connected to) and "Server Favourites" (bookmarked). Each entry
+// is one value, address + "¬" + name + "¬" + description, numbered from 1;
+// the section's count key says how many there are.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace dv::client {
+
+struct ServerEntry {
+    QByteArray address;
+    QByteArray name;
+    QByteArray description;
+
+    // The stored form, joined by the NOT SIGN (byte 0xAC).
+    QByteArray Joined() const;
+    // The list row's key: "_servername" + address + name + description.
+    QString Key() const;
+    bool operator==(const ServerEntry&) const = default;
+};
+
+inline constexpr char kServerSeparator = '\xAC';
+
+enum class ServerList { History, Favourites };
+
+class ServerBook {
+public:
+    explicit ServerBook(QString settingsPath) : m_path(std::move(settingsPath)) {}
+
+    // Whether the history's count key holds anything but "0" (a missing key
+    // counts as "0").
+    bool HasHistory() const;
+    // The stored count, or -1 when the count key is missing.
+    int StoredCount(ServerList list) const;
+    // The entries in stored order. An entry that is missing or holds no "¬"
+    // is skipped, and an entry equal to an earlier one is shown once.
+    QList<ServerEntry> LoadServerHistory() const { return Load(ServerList::History); }
+    QList<ServerEntry> LoadServerFavourites() const { return Load(ServerList::Favourites); }
+
+    // Appends unless the exact entry is already in the history or among the
+    // favourites. True when it was written.
+    bool AddToServerHistory(const ServerEntry& entry) const;
+    // Appends unless the exact entry is already a favourite. True when written.
+    bool AddToServerFavourites(const ServerEntry& entry) const;
+
+    // Rewrites a section from the given rows: the count and entries 1 to n.
+    void SaveServerHistory(const QList<ServerEntry>& rows) const { Save(ServerList::History, rows); }
+    void SaveServerFavourites(const QList<ServerEntry>& rows) const { Save(ServerList::Favourites, rows); }
+
+private:
+    QList<ServerEntry> Load(ServerList list) const;
+    bool Contains(ServerList list, const QByteArray& joined) const;
+    void Append(ServerList list, const ServerEntry& entry) const;
+    void Save(ServerList list, const QList<ServerEntry>& rows) const;
+
+    QString m_path;
+};
+
+} // namespace dv::client

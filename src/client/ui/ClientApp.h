@@ -1,0 +1,47 @@
+#pragma once
+// One running client: its connection, its session and its main window.
+// StartClient builds it in the start-up order; a test may hold two.
+
+#include "ClientSession.h"
+#include "ServerConnection.h"
+#include "wMain.h"
+#include "wSplash.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace dv {
+class Dialogs;
+}
+
+namespace dv::client {
+
+struct ClientApp {
+    ClientApp() = default;
+    ClientApp(const ClientApp&) = delete;
+    ClientApp& operator=(const ClientApp&) = delete;
+    ~ClientApp()
+    {
+        connection.setSession(nullptr);
+        connection.close();
+        delete splash;
+    }
+
+    ServerConnection connection;
+    // The session outlives the window that shows its transcript and players.
+    ClientSession session{connection, main};
+    wMain main;
+    QPointer<wSplash> splash;  // closes itself
+};
+
+struct StartOptions {
+    QString settingsPath;          // empty: Client.ini in the Data folder beside the program
+    Dialogs* dialogs = nullptr;    // null: the standard message boxes
+    bool showSplash = true;
+};
+
+std::unique_ptr<ClientApp> StartClient(const StartOptions& options = {});
+
+} // namespace dv::client

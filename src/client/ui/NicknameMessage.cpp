@@ -1,0 +1,19 @@
+#include "NicknameMessage.h"
+
+#include "ClientTexts.h"
+#include "Dialogs.h"
+
+namespace dv::client {
+
+bool ShowReservedNicknameMessage(QWidget* parent, ReservedNicknameForm form, Dialogs& dialogs)
+{
+    const QString title = QLatin1String(text::kReservedTitle);
+    const QString message = QLatin1String(text::kReservedText);
+    if (form == ReservedNicknameForm::Ok) {
+        dialogs.warning(parent, title, message + QLatin1String(text::kReservedOk));
+        return false;
+    }
+    return dialogs.askYesNo(parent, title, message + QLatin1String(text::kReservedYesNo));
+}
+
+} // namespace dv::client

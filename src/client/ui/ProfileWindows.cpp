@@ -1,0 +1,228 @@
+#include "ProfileWindows.h"
+
+#include "ClientSession.h"
+#include "NicknameMessage.h"
+#include "Text.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace dv::client {
+
+namespace {
+QLineEdit* Field(QWidget* parent, const char* name, int limit, bool centred)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(limit);
+    if (centred)
+        edit->setAlignment(Qt::AlignHCenter);
+    return edit;
+}
+
+void MakeFixedDialog(QDialog* dialog, const char* name, const QString& caption)
+{
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setWindowTitle(caption);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog->setModal(false);
+    dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QVBoxLayout* Frame(QDialog* dialog, ProfileFields* fields, QPushButton* first, QPushButton* second)
+{
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(fields);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(first);
+    if (second)
+        buttons->addWidget(second);
+    column->addLayout(buttons);
+    return column;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(tip);
+    return button;
+}
+} // namespace
+
+ProfileFields::ProfileFields(const QString& caption, const QString& homepageLabel, QWidget* parent)
+    : QGroupBox(caption, parent)
+{
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+
+    txtPlayerName = Field(this, "txtPlayerName", 20, true);
+    txtPlayerAge = Field(this, "txtPlayerAge", 2, true);
+    txtLocation = Field(this, "txtLocation", 64, false);
+    txtHomepage = Field(this, "txtHomepage", 1024, false);
+    txtQuote = Field(this, "txtQuote", 1024, false);
+    txtPlayerAge->setFixedWidth(40);
+
+    auto* genders = new QButtonGroup(this);
+    auto* genderRow = new QHBoxLayout;
+    const QString captions[] = {QStringLiteral("Male"), QStringLiteral("Female")};
+    for (int i = 0; i < 2; ++i) {
+        optGender[i] = new QRadioButton(captions[i], this);
+        optGender[i]->setObjectName(QStringLiteral("optGender"));
+        optGender[i]->setProperty("index", i);
+        genders->addButton(optGender[i], i);
+        genderRow->addWidget(optGender[i]);
+    }
+    genderRow->addStretch();
+    optGender[0]->setChecked(true);
+
+    // The frame's caption is bold; its contents are not.
+    QFont regular = bold;
+    regular.setBold(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtPlayerName, txtPlayerAge, optGender[0], optGender[1],
+                                                      txtLocation, txtHomepage, txtQuote})
+        w->setFont(regular);
+
+    auto* form = new QFormLayout(this);
+    form->setLabelAlignment(Qt::AlignRight);
+    auto label = [&](const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setFont(regular);
+        return l;
+    };
+    form->addRow(label(QStringLiteral("Player Name:")), txtPlayerName);
+    form->addRow(label(QStringLiteral("Age:")), txtPlayerAge);
+    form->addRow(label(QStringLiteral("Gender:")), genderRow);
+    form->addRow(label(QStringLiteral("Location:")), txtLocation);
+    form->addRow(label(homepageLabel), txtHomepage);
+    form->addRow(label(QStringLiteral("Quote:")), txtQuote);
+    setMinimumWidth(340);
+}
+
+void ProfileFields::fill(const QString& nickname, const QString& age, bool male, const QString& location,
+                         const QString& homepage, const QString& quote)
+{
+    txtPlayerName->setText(nickname);
+    txtPlayerAge->setText(age);
+    optGender[male ? 0 : 1]->setChecked(true);
+    txtLocation->setText(location);
+    txtHomepage->setText(homepage);
+    txtQuote->setText(quote);
+    for (QLineEdit* edit : {txtLocation, txtHomepage, txtQuote})
+        edit->setCursorPosition(0);
+}
+
+// ---- wUserProfile -------------------------------------------------------------------------
+
+wUserProfile::wUserProfile(ClientSession& session, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_session(session), m_dialogs(dialogs)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    fraInformation = new ProfileFields(QStringLiteral("Information"), QStringLiteral("Homepage:"), this);
+    fraInformation->setObjectName(QStringLiteral("fraInformation"));
+    cmdOK = Button(this, "cmdOK", QStringLiteral("Save "), QStringLiteral("Save any changes made."));
+    cmdCancel = Button(this, "cmdCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel any changes made."));
+    cmdOK->setDefault(true);
+    Frame(this, fraInformation, cmdOK, cmdCancel);
+    MakeFixedDialog(this, "wUserProfile", QStringLiteral("User Profile"));
+
+    ProfileFields& f = *fraInformation;
+    f.txtPlayerName->setToolTip(QStringLiteral("Enter your name/nickname, this is what other users will see."));
+    f.txtPlayerAge->setToolTip(QStringLiteral("Enter your REAL age."));
+    f.optGender[0]->setToolTip(QStringLiteral("Select this if you are male."));
+    f.optGender[1]->setToolTip(QStringLiteral("Select this if you ARE female."));
+    f.txtLocation->setToolTip(QStringLiteral("Enter your location in the part of the world here."));
+    f.txtQuote->setToolTip(QStringLiteral("Enter your favourite quote or something into here."));
+
+    f.fill(FromWire(session.profileNickname), FromWire(AgeText(session.profileAge)),
+           session.profileGender == "Male", FromWire(session.profileLocation), FromWire(session.profileHomepage),
+           FromWire(session.profileQuote));
+
+    connect(cmdOK, &QPushButton::clicked, this, &wUserProfile::save);
+    connect(cmdCancel, &QPushButton::clicked, this, &wUserProfile::cancel);
+}
+
+void wUserProfile::showWithNicknameSelected()
+{
+    adjustSize();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    move(screen.center() - rect().center());
+    show();
+    raise();
+    activateWindow();
+    fraInformation->txtPlayerName->setFocus();
+    fraInformation->txtPlayerName->selectAll();
+}
+
+void wUserProfile::save()
+{
+    ProfileFields& f = *fraInformation;
+    if (m_session.nicknameFilter().IsNicknameBlocked(ToWire(f.txtPlayerName->text()))) {
+        ShowReservedNicknameMessage(this, ReservedNicknameForm::Ok, m_dialogs);
+        f.txtPlayerName->setFocus();
+        f.txtPlayerName->selectAll();
+        return;
+    }
+    m_session.PlaySoundEvent(5);
+    m_session.profileNickname = ToWire(f.txtPlayerName->text());
+    m_session.profileAge = ReadAge(ToWire(f.txtPlayerAge->text()));
+    m_session.profileLocation = ToWire(f.txtLocation->text());
+    m_session.profileHomepage = ToWire(f.txtHomepage->text());
+    m_session.profileQuote = ToWire(f.txtQuote->text());
+    m_session.profileGender = f.isMale() ? "Male" : "Female";
+    m_session.SaveProfile();
+    close();
+}
+
+void wUserProfile::cancel()
+{
+    m_session.PlaySoundEvent(5);
+    close();
+}
+
+// ---- wUserInfo ---------------------------------------------------------------------------
+
+wUserInfo::wUserInfo(QWidget* owner) : QDialog(owner)
+{
+    fraInformation = new ProfileFields(QStringLiteral("Player Information"), QStringLiteral("Homepage"), this);
+    fraInformation->setObjectName(QStringLiteral("fraInformation"));
+    cmdClose = Button(this, "cmdClose", QStringLiteral("Close"), QStringLiteral("Close this window"));
+    cmdClose->setDefault(true);
+    Frame(this, fraInformation, cmdClose, nullptr);
+    MakeFixedDialog(this, "wUserInfo", QStringLiteral("User Information"));
+
+    ProfileFields& f = *fraInformation;
+    for (QLineEdit* edit : {f.txtPlayerName, f.txtPlayerAge, f.txtLocation, f.txtHomepage, f.txtQuote})
+        edit->setReadOnly(true);
+    for (QRadioButton* option : f.optGender)
+        option->setEnabled(false);
+    f.txtPlayerName->setToolTip(QStringLiteral("This is the player's (nick)name.."));
+    f.txtPlayerAge->setToolTip(QStringLiteral("This is the player's age.."));
+    f.optGender[0]->setToolTip(QStringLiteral("This player is male"));
+    f.optGender[1]->setToolTip(QStringLiteral("This player is female"));
+    f.txtLocation->setToolTip(QStringLiteral("This is the player's location.."));
+    f.txtHomepage->setToolTip(QStringLiteral("This is the player's website.."));
+    f.txtQuote->setToolTip(QStringLiteral("This is the player's quote.."));
+
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void wUserInfo::fill(const QList<QByteArray>& fields)
+{
+    // What the server stored may be longer than the editor lets a player
+    // type; show it whole.
+    ProfileFields& f = *fraInformation;
+    for (QLineEdit* edit : {f.txtPlayerName, f.txtPlayerAge, f.txtLocation, f.txtHomepage, f.txtQuote})
+        edit->setMaxLength(32767);
+    f.fill(FromWire(fields.value(0)), FromWire(fields.value(1)), fields.value(2) == "Male",
+           FromWire(fields.value(3)), FromWire(fields.value(4)), FromWire(fields.value(5)));
+}
+
+} // namespace dv::client

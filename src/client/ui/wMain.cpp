@@ -1,0 +1,590 @@
+#include "wMain.h"
+
+#include "ClientSession.h"
+#include "ClientTexts.h"
+#include "Dialogs.h"
+#include "Icons.h"
+#include "NicknameMessage.h"
+#include "PadWidget.h"
+#include "Palette.h"
+#include "ProfileWindows.h"
+#include "Text.h"
+#include "Version.h"
+#include "mAPI.h"
+#include "wAbout.h"
+#include "wServers.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QHostInfo>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace dv::client {
+
+namespace {
+QString T(const char* latin1)
+{
+    return QLatin1String(latin1);
+}
+
+// Fixed geometry of the docked layout, in pixels (15 twips each).
+constexpr int kWidth = 576;
+constexpr int kPadTop = 52;
+constexpr int kBottomTop = 376;           // transcript and player list start below the pad
+constexpr int kChatInputFromBottom = 22;  // 330 twips
+constexpr int kTranscriptFromHeight = 398;  // 5970 twips
+constexpr int kPlayersFromHeight = 377;     // 5655 twips
+constexpr int kPlayersWidth = 181;          // 2715 twips
+
+struct ToolButton {
+    const char* key;
+    const char* description;
+    const char* tip;
+};
+constexpr ToolButton kTools[] = {
+    {"CLEAR", "Clears the drawing area.", "Clear the picture"},
+    {"ERASER", "Erase parts of the picture.", "Erase parts of the picture"},
+    {"FREEHAND", "Freehand drawing mode.", "Draw in freehand mode"},
+    {"LINE", "Draw using an elastic line.", "Use the 'elastic' lines tool"},
+    {"BOX", "Draw box-shapes.", "Draw a box"},
+    {"CIRCLE", "Draw elipses of any kind.", "Draw elipses and circles"},
+    {"FLOOD", "Fill in parts of the picture.", "Fill an area with the selected colour"},
+    {"SPRAY", "Spray/stippling effect.", "Use the spray paint tool"},
+    {"UNDO", "Undo the last drawing action.", "Undo the last drawing action"},
+    {"FILLTYPE", "Toggle hollow/solid filltype", "Change between hollow and solid fill-types..."},
+};
+constexpr ToolButton kBrushes[] = {
+    {"SMALLBRUSH", "Small brush", "Small brush (1 pixel width)"},
+    {"MEDIUMBRUSH", "Medium brush", "Medium brush (2 pixel width)"},
+    {"LARGEBRUSH", "Large brush", "Large brush (4 pixel width)"},
+    {"HUGEBRUSH", "Huge brush", "Huge brush (8 pixel width)"},
+};
+
+QAction* Action(QObject* parent, const char* name, const char* caption, const QKeySequence& keys = {})
+{
+    auto* action = new QAction(QLatin1String(caption), parent);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(keys);
+    return action;
+}
+
+// A grid of tool buttons, two to a row, each driven by a keyed action.
+QWidget* ButtonGrid(QWidget* parent, const char* name, const ToolButton* buttons, int count,
+                    QActionGroup* group, int firstGrouped, int lastGrouped)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QLatin1String(name));
+    auto* grid = new QGridLayout(bar);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (int i = 0; i < count; ++i) {
+        const QString key = QLatin1String(buttons[i].key);
+        auto* action = new QAction(KeyedIcon(key == QLatin1String("FILLTYPE") ? QStringLiteral("FILLTYPE_HOLLOW") : key),
+                                   QString(), bar);
+        action->setObjectName(key);
+        action->setToolTip(QLatin1String(buttons[i].tip));
+        action->setWhatsThis(QLatin1String(buttons[i].description));
+        if ((i >= firstGrouped && i <= lastGrouped) || key == QLatin1String("FILLTYPE"))
+            action->setCheckable(true);
+        if (i >= firstGrouped && i <= lastGrouped)
+            group->addAction(action);
+        auto* button = new QToolButton(bar);
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        button->setFixedSize(24, 24);
+        grid->addWidget(button, i / 2, i % 2);
+    }
+    return bar;
+}
+
+QLabel* CaptionLabel(QWidget* parent, const char* caption, QRect at)
+{
+    auto* label = new QLabel(QLatin1String(caption), parent);
+    label->setGeometry(at);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel* ValueLabel(QWidget* parent, const char* name, QRect at)
+{
+    auto* label = new QLabel(T(text::kLabelStart), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(at);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+} // namespace
+
+wMain::wMain()
+{
+    setObjectName(QStringLiteral("wMain"));
+    m_central = new QWidget(this);
+    setCentralWidget(m_central);
+    buildMenus();
+    buildInformation(m_central);
+    buildTools(m_central);
+    buildChat(m_central);
+    resize(kWidth, kDesignHeightTwips / kTwipsPerPixel - menuBar()->sizeHint().height());
+}
+
+wMain::~wMain()
+{
+    // The transcript's document and the player list belong to the session.
+    if (m_session)
+        m_session->transcript().appended = nullptr;
+    rtbChat->setDocument(new QTextDocument(rtbChat));
+    lvwUsers->setModel(nullptr);
+}
+
+void wMain::buildMenus()
+{
+    QMenu* main = menuBar()->addMenu(QStringLiteral("&Main"));
+    mCONNECT = Action(this, "mCONNECT", "Connect..", QKeySequence(Qt::CTRL | Qt::Key_C));
+    mDISCONNECT = Action(this, "mDISCONNECT", "Disconnect", QKeySequence(Qt::CTRL | Qt::Key_D));
+    mLOADIMAGE = Action(this, "mLOADIMAGE", "Load Image..", QKeySequence(Qt::CTRL | Qt::Key_L));
+    mSAVEIMAGE = Action(this, "mSAVEIMAGE", "Save Image..", QKeySequence(Qt::CTRL | Qt::Key_S));
+    mEXIT = Action(this, "mEXIT", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    main->addActions({mCONNECT, mDISCONNECT});
+    main->addSeparator();
+    main->addActions({mLOADIMAGE, mSAVEIMAGE});
+    main->addSeparator();
+    main->addAction(mEXIT);
+    mDISCONNECT->setEnabled(false);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mEDITPROFILE = Action(this, "mEDITPROFILE", "User Profile", QKeySequence(Qt::CTRL | Qt::Key_U));
+    mOPTIONS = Action(this, "mOPTIONS", "Options", QKeySequence(Qt::CTRL | Qt::Key_O));
+    mOPTIONS->setEnabled(false);
+    edit->addActions({mEDITPROFILE, mOPTIONS});
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu* chatBar = view->addMenu(QStringLiteral("ChatBar"));
+    mCHATBAR_FLOAT = Action(this, "mCHATBAR_FLOAT", "Float ChatBar");
+    mCHATBAR_FLOAT->setCheckable(true);
+    mCHATBAR_KEEPONTOP = Action(this, "mCHATBAR_KEEPONTOP", "Keep On Top");
+    mCHATBAR_KEEPONTOP->setCheckable(true);
+    mCHATBAR_KEEPONTOP->setChecked(true);
+    mCHATBAR_KEEPONTOP->setEnabled(false);
+    chatBar->addActions({mCHATBAR_FLOAT, mCHATBAR_KEEPONTOP});
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("&About"));
+    mABOUT = Action(this, "mABOUT", "About", QKeySequence(Qt::CTRL | Qt::Key_A));
+    mFORUM = Action(this, "mFORUM", "Go to Doodlevox forum..", QKeySequence(Qt::CTRL | Qt::Key_F));
+    mWEBSITE = Action(this, "mWEBSITE", "Go to Doodlevox website..", QKeySequence(Qt::CTRL | Qt::Key_W));
+    about->addAction(mABOUT);
+    about->addSeparator();
+    about->addActions({mFORUM, mWEBSITE});
+
+    // The player list's pop-up menu; it has no place on the menu bar.
+    mUSERMENU = new QMenu(QStringLiteral("UserMenu"), this);
+    mUSERMENU->setObjectName(QStringLiteral("mUSERMENU"));
+    mUSERINFORMATION = Action(this, "mUSERINFORMATION", "User Information");
+    mUSERMENU->addAction(mUSERINFORMATION);
+    mADMINISTRATE = mUSERMENU->addMenu(QStringLiteral("Administrate"));
+    mADMINISTRATE->setObjectName(QStringLiteral("mADMINISTRATE"));
+    mADMINISTRATE->setEnabled(false);
+    mKICKUSER = Action(this, "mKICKUSER", "Kick User");
+    mADMINISTRATE->addAction(mKICKUSER);
+
+    connect(mCONNECT, &QAction::triggered, this, &wMain::connectCommand);
+    connect(mDISCONNECT, &QAction::triggered, this, [this] { m_session->Disconnect(); });
+    connect(mEXIT, &QAction::triggered, this, &QWidget::close);
+    connect(mEDITPROFILE, &QAction::triggered, this, &wMain::ShowProfileEditor);
+    connect(mUSERINFORMATION, &QAction::triggered, this, &wMain::userInformation);
+    connect(mKICKUSER, &QAction::triggered, this, &wMain::kickUser);
+    connect(mABOUT, &QAction::triggered, this, &wMain::showAbout);
+    connect(mFORUM, &QAction::triggered, this, [this] {
+        OpenMenuLink(this, m_links.forumUrl(), T(text::kForumNotConfigured), *m_dialogs);
+    });
+    connect(mWEBSITE, &QAction::triggered, this, [this] {
+        OpenMenuLink(this, m_links.websiteAddress(), T(text::kWebsiteNotConfigured), *m_dialogs);
+    });
+}
+
+void wMain::buildInformation(QWidget* central)
+{
+    fraInformation = new QGroupBox(QStringLiteral("Room Information"), central);
+    fraInformation->setObjectName(QStringLiteral("fraInformation"));
+    fraInformation->setGeometry(4, 0, kWidth - 8, 50);
+    CaptionLabel(fraInformation, "Room:", {6, 15, 44, 16});
+    labRoomName = ValueLabel(fraInformation, "labRoomName", {54, 15, 140, 16});
+    CaptionLabel(fraInformation, "Admin:", {6, 31, 44, 16});
+    labAdmin = ValueLabel(fraInformation, "labAdmin", {54, 31, 140, 16});
+    CaptionLabel(fraInformation, "Word:", {196, 15, 44, 16});
+    labWord = ValueLabel(fraInformation, "labWord", {244, 15, 110, 16});
+    CaptionLabel(fraInformation, "Round:", {196, 31, 44, 16});
+    labRounds = ValueLabel(fraInformation, "labRounds", {244, 31, 110, 16});
+
+    cmdStartGameSkipGo = new QPushButton(T(text::kSetupGame), fraInformation);
+    cmdStartGameSkipGo->setObjectName(QStringLiteral("cmdStartGameSkipGo"));
+    cmdStartGameSkipGo->setGeometry(358, 16, 100, 26);
+    cmdStartGameSkipGo->setEnabled(false);
+    chkAutoSkipGo = new QCheckBox(QStringLiteral("Auto-Skip Go"), fraInformation);
+    chkAutoSkipGo->setObjectName(QStringLiteral("chkAutoSkipGo"));
+    chkAutoSkipGo->setGeometry(464, 18, 100, 22);
+    chkAutoSkipGo->setEnabled(false);
+    connect(chkAutoSkipGo, &QCheckBox::toggled, this, [this](bool on) { m_session->autoSkipGoChecked = on; });
+    // The game button opens the game setup or skips the word; that comes
+    // with the game display work.
+}
+
+void wMain::buildTools(QWidget* central)
+{
+    fraToolsPalette = new QWidget(central);
+    fraToolsPalette->setObjectName(QStringLiteral("fraToolsPalette"));
+    fraToolsPalette->setGeometry(4, kPadTop, 52, PadWidget::kOuterHeight);
+
+    auto* tools = new QActionGroup(this);
+    tbrTools = ButtonGrid(fraToolsPalette, "tbrTools", kTools, 10, tools, 1, 7);
+    tbrTools->setGeometry(2, 0, 48, 120);
+    tbrTools->findChild<QAction*>(QStringLiteral("FREEHAND"))->setChecked(true);
+    tbrTools->setProperty("tag", QStringLiteral("FREEHAND"));
+
+    auto* brushes = new QActionGroup(this);
+    tbrBrushes = ButtonGrid(fraToolsPalette, "tbrBrushes", kBrushes, 4, brushes, 0, 3);
+    tbrBrushes->setGeometry(2, 124, 48, 48);
+    tbrBrushes->findChild<QAction*>(QStringLiteral("MEDIUMBRUSH"))->setChecked(true);
+
+    fraPalette = new QFrame(fraToolsPalette);
+    fraPalette->setObjectName(QStringLiteral("fraPalette"));
+    fraPalette->setGeometry(1, 176, 50, 146);
+    for (int index = 0; index < int(PaletteColours.size()); ++index) {
+        auto* cell = new QLabel(fraPalette);
+        cell->setObjectName(QStringLiteral("labPalette"));
+        cell->setProperty("index", index);
+        cell->setGeometry(1 + 16 * (index % 3), 1 + 16 * (index / 3), 15, 15);
+        cell->setAutoFillBackground(true);
+        QPalette colours = cell->palette();
+        colours.setColor(QPalette::Window, PaletteColours[std::size_t(index)]);
+        cell->setPalette(colours);
+        cell->setFrameStyle(index == 0 ? QFrame::Box : QFrame::NoFrame);
+        cell->setCursor(Qt::PointingHandCursor);
+        cell->setToolTip(QStringLiteral("Select this colour as the current drawing colour"));
+        labPalette.append(cell);
+    }
+    labColour = new QLabel(fraPalette);
+    labColour->setObjectName(QStringLiteral("labColour"));
+    labColour->setGeometry(17, 8 * 16 + 3, 15, 15);
+    labColour->setAutoFillBackground(true);
+    QPalette black = labColour->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    labColour->setPalette(black);
+    labColour->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    labColour->setToolTip(QStringLiteral("Display the custom palette window.."));
+
+    picPad = new PadWidget(central);
+    picPad->setObjectName(QStringLiteral("picPad"));
+    picPad->move(60, kPadTop);
+
+    // The clear confirmation sits over the pad's corner, hidden until asked.
+    const int offsets[] = {0, 12};
+    const Qt::GlobalColor inks[] = {Qt::black, Qt::white};
+    for (int i = 0; i < 2; ++i) {
+        labClearMessage[i] = new QLabel(QStringLiteral("Click CLEAR again to confirm..."), central);
+        labClearMessage[i]->setObjectName(QStringLiteral("labClearMessage"));
+        labClearMessage[i]->setAttribute(Qt::WA_TranslucentBackground);
+        QPalette ink = labClearMessage[i]->palette();
+        ink.setColor(QPalette::WindowText, inks[i]);
+        labClearMessage[i]->setPalette(ink);
+        labClearMessage[i]->move(64, kPadTop + 4 + offsets[i]);
+        labClearMessage[i]->adjustSize();
+        labClearMessage[i]->hide();
+    }
+    tmrClearMessage = new QTimer(this);
+    tmrClearMessage->setObjectName(QStringLiteral("tmrClearMessage"));
+    tmrClearMessage->setInterval(2000);
+}
+
+void wMain::buildChat(QWidget* central)
+{
+    rtbChat = new QTextEdit(central);
+    rtbChat->setObjectName(QStringLiteral("rtbChat"));
+    rtbChat->setReadOnly(true);
+    rtbChat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    rtbChat->viewport()->installEventFilter(this);
+
+    txtChat = new QLineEdit(central);
+    txtChat->setObjectName(QStringLiteral("txtChat"));
+    txtChat->setMaxLength(512);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    txtChat->setFont(tahoma);
+
+    lvwUsers = new QTreeView(central);
+    lvwUsers->setObjectName(QStringLiteral("lvwUsers"));
+    lvwUsers->setRootIsDecorated(false);
+    lvwUsers->setUniformRowHeights(true);
+    lvwUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvwUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwUsers->viewport()->installEventFilter(this);
+}
+
+void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings& links)
+{
+    m_session = &session;
+    m_dialogs = &dialogs;
+    m_links = links;
+    rtbChat->setDocument(&session.transcript().document());
+    session.transcript().appended = [this] {
+        QTextCursor end = rtbChat->textCursor();
+        end.movePosition(QTextCursor::End);
+        rtbChat->setTextCursor(end);
+        rtbChat->ensureCursorVisible();
+    };
+    lvwUsers->setModel(&session.players().model());
+    lvwUsers->header()->setStretchLastSection(true);
+    lvwUsers->header()->resizeSection(0, 115);
+    lvwUsers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controlsChanged();
+}
+
+// ---- load, resize, unload ----------------------------------------------------------------
+
+void wMain::Load()
+{
+    ClientSession& session = *m_session;
+    session.transcript().WriteBanner();
+    session.AddChatLine(T(text::kSystem), QString(), colour::kBlack);
+    session.AddChatLine(T(text::kSystem), T(text::kBetaNote), colour::kBlack);
+
+    setWindowTitle(QStringLiteral("Doodlevox - Client v%1.%2 (build#%3) Beta")
+                       .arg(kVersionMajor)
+                       .arg(kVersionMinor, 2, 10, QLatin1Char('0'))
+                       .arg(kVersionRevision));
+    const QRect frame = storedFrame();
+    applyFrame(frame);
+    // Freehand is pressed and the palette filled when the window is built.
+    show();
+    applyFrame(frame);
+    mAPI::InstallSizeRule(this, mAPI::WidthRule::FixedAtCurrent, mAPI::kClientMinHeightTwips);
+
+    session.nicknameFilter().AddMakerNames(ToWire(QHostInfo::localHostName()), session.options.exemptMachineName);
+
+    const QByteArray nickname = session.profileNickname;
+    if (!QByteArray(nickname).replace(' ', "").isEmpty() && nickname != kDefaultNickname) {
+        if (startSplashTimer)
+            startSplashTimer();
+        return;
+    }
+    if (closeSplash)
+        closeSplash();
+    if (m_dialogs->askYesNo(this, T(text::kCreateProfileTitle), T(text::kCreateProfileText)))
+        ShowProfileEditor();
+}
+
+QRect wMain::storedFrame() const
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QString& path = m_session->settingsPath;
+    const int minHeight = kMinMainHeightTwips / kTwipsPerPixel;
+    const int height = std::clamp(ReadMainHeight(path, kDesignHeightTwips) / kTwipsPerPixel, minHeight,
+                                  std::max(minHeight, screen.height()));
+    const int width = frameGeometry().width();
+    const int top = ReadMainTop(path, screen.height() * kTwipsPerPixel / 2 - height * kTwipsPerPixel / 2);
+    const int left = ReadMainLeft(path, screen.width() * kTwipsPerPixel / 2 - width * kTwipsPerPixel / 2);
+    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width, height);
+}
+
+void wMain::applyFrame(const QRect& frame)
+{
+    resize(kWidth, frame.height() - (frameGeometry().height() - height()));
+    move(frame.topLeft());
+}
+
+void wMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isMinimized() || mCHATBAR_FLOAT->isChecked())
+        return;
+    layoutDocked();
+}
+
+void wMain::layoutDocked()
+{
+    const int inner = m_central->height();
+    rtbChat->setGeometry(4, kBottomTop, kWidth - kPlayersWidth - 12, std::max(0, inner - kTranscriptFromHeight));
+    txtChat->setGeometry(4, inner - kChatInputFromBottom, kWidth - kPlayersWidth - 12, 21);
+    lvwUsers->setGeometry(kWidth - kPlayersWidth - 4, kBottomTop, kPlayersWidth, std::max(0, inner - kPlayersFromHeight));
+}
+
+void wMain::closeEvent(QCloseEvent* event)
+{
+    if (m_session) {
+        if (!isMinimized()) {
+            const QRect frame = frameGeometry();
+            WriteWindowMetrics({frame.height() * kTwipsPerPixel, frame.top() * kTwipsPerPixel,
+                                frame.left() * kTwipsPerPixel},
+                               m_session->settingsPath);
+        }
+        m_session->SaveProfile();
+    }
+    mAPI::RemoveSizeRule(this);
+    for (QWidget* window : std::initializer_list<QWidget*>{m_servers, m_profile, m_userInfo}) {
+        if (window)
+            window->close();
+    }
+    event->accept();
+}
+
+// ---- ClientView -----------------------------------------------------------------------------
+
+void wMain::controlsChanged()
+{
+    const ControlStates& c = m_session->controls();
+    mCONNECT->setEnabled(c.mCONNECT);
+    mDISCONNECT->setEnabled(c.mDISCONNECT);
+    mLOADIMAGE->setEnabled(c.mLOADIMAGE);
+    mADMINISTRATE->setEnabled(c.mADMINISTRATE);
+    picPad->setEnabled(c.picPad);
+    tbrTools->setEnabled(c.tbrTools);
+    tbrBrushes->setEnabled(c.tbrBrushes);
+    fraPalette->setEnabled(c.fraPalette);
+    chkAutoSkipGo->setEnabled(c.chkAutoSkipGo);
+    txtChat->setEnabled(c.txtChat);
+    cmdStartGameSkipGo->setText(FromWire(c.gameButtonCaption));
+    cmdStartGameSkipGo->setEnabled(c.cmdStartGameSkipGo);
+    QPalette face = QGuiApplication::palette();
+    if (c.gameButtonColour == ButtonColour::Green)
+        face.setColor(QPalette::Button, QColor(0, 255, 0));
+    else if (c.gameButtonColour == ButtonColour::Red)
+        face.setColor(QPalette::Button, QColor(255, 0, 0));
+    cmdStartGameSkipGo->setPalette(face);
+
+    const RoomLabels& l = m_session->labels();
+    labRoomName->setText(FromWire(l.labRoomName));
+    labRoomName->setToolTip(FromWire(l.labRoomName));
+    labAdmin->setText(FromWire(l.labAdmin));
+    labWord->setText(FromWire(l.labWord));
+    labWord->setToolTip(FromWire(l.labWord));
+    labRounds->setText(FromWire(l.labRounds));
+}
+
+void wMain::clearPad()
+{
+    picPad->clear();
+}
+
+void wMain::focusChatInput()
+{
+    if (txtChat->isEnabled())
+        txtChat->setFocus();
+}
+
+void wMain::showUserInfo(const QList<QByteArray>& fields)
+{
+    if (!m_userInfo)
+        m_userInfo = new wUserInfo(this);
+    m_userInfo->fill(fields);
+    m_userInfo->show();
+    m_userInfo->raise();
+}
+
+wServers* wMain::serverBrowser() const
+{
+    return m_servers;
+}
+
+wUserProfile* wMain::profileEditor() const
+{
+    return m_profile;
+}
+
+wUserInfo* wMain::userInfoWindow() const
+{
+    return m_userInfo;
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void wMain::ShowProfileEditor()
+{
+    if (!m_profile)
+        m_profile = new wUserProfile(*m_session, *m_dialogs, this);
+    m_profile->showWithNicknameSelected();
+}
+
+void wMain::connectCommand()
+{
+    if (m_session->nicknameFilter().IsNicknameBlocked(m_session->profileNickname)) {
+        if (ShowReservedNicknameMessage(this, ReservedNicknameForm::YesNo, *m_dialogs))
+            ShowProfileEditor();
+        return;
+    }
+    if (m_servers) {
+        m_servers->raise();
+        m_servers->activateWindow();
+        return;
+    }
+    m_servers = new wServers(*m_session, *m_dialogs, this);
+    m_servers->showBrowser();
+}
+
+std::int32_t wMain::selectedUserId() const
+{
+    const QModelIndex current = lvwUsers->currentIndex();
+    if (!current.isValid() || !lvwUsers->selectionModel()->isRowSelected(current.row(), {}))
+        return 0;
+    return m_session->players().IdAt(current.row());
+}
+
+void wMain::userInformation()
+{
+    if (!m_session->IsConnected())
+        return;
+    if (const std::int32_t id = selectedUserId())
+        m_session->RequestUserInfo(id);
+}
+
+void wMain::kickUser()
+{
+    if (!m_session->IsConnected())
+        return;
+    const std::int32_t id = selectedUserId();
+    if (!id)
+        return;
+    const QString name = FromWire(m_session->players().Text(id).value_or(QByteArray()));
+    const auto reason = m_dialogs->getText(this, T(text::kKickTitle),
+                                           T(text::kKickPromptStart) + name + T(text::kKickPromptEnd),
+                                           T(text::kKickDefaultReason));
+    if (reason)
+        m_session->KickUser(id, ToWire(*reason));
+}
+
+void wMain::showAbout()
+{
+    wAbout* about = wAbout::ShowAbout(this);
+    connect(about, &wAbout::closeClicked, this, [this] { m_session->PlaySoundEvent(5); });
+    connect(about, &wAbout::pictureDoubleClicked, about, [this, about] {
+        m_dialogs->information(about, T(text::kJokeTitle), T(text::kJokeText));
+    });
+}
+
+bool wMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == rtbChat->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        txtChat->setFocus();
+        return false;
+    }
+    if (watched == lvwUsers->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            userInformation();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            mUSERMENU->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace dv::client

@@ -1,0 +1,145 @@
+#pragma once
+// The client's main window: room information, tools and palette, the drawing
+// pad, the transcript, the chat input and the player list. It shows what the
+// session holds and passes the player's commands to it; server frames go to
+// the session, never here.
+
+#include "ClientPorts.h"
+#include "mShellExe.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace dv {
+class Dialogs;
+}
+
+namespace dv::client {
+
+class ClientSession;
+class PadWidget;
+class wServers;
+class wUserInfo;
+class wUserProfile;
+
+class wMain final : public QMainWindow, public ClientView {
+    Q_OBJECT
+public:
+    // Window layout in twips, as the design gives it.
+    static constexpr int kDesignHeightTwips = 9000;
+    static constexpr int kTwipsPerPixel = 15;
+
+    wMain();
+    ~wMain() override;
+
+    // The session the window shows, the boxes it asks with, and the link
+    // addresses of the About menu.
+    void attach(ClientSession& session, Dialogs& dialogs, const LinkSettings& links);
+
+    // The load handler: banner, caption, window metrics, tools, palette, the
+    // size rule, the maker's names, and the first-run profile question.
+    void Load();
+
+    // Hooks to the splash window of the start-up.
+    std::function<void()> startSplashTimer;
+    std::function<void()> closeSplash;
+
+    void ShowProfileEditor();
+    wServers* serverBrowser() const;
+    wUserProfile* profileEditor() const;
+    wUserInfo* userInfoWindow() const;
+
+    // ClientView
+    void controlsChanged() override;
+    void clearPad() override;
+    void focusChatInput() override;
+    void showUserInfo(const QList<QByteArray>& fields) override;
+
+    // Menus ("Main", "Edit", "View", "About") and the player-list menu.
+    QAction* mCONNECT = nullptr;
+    QAction* mDISCONNECT = nullptr;
+    QAction* mLOADIMAGE = nullptr;
+    QAction* mSAVEIMAGE = nullptr;
+    QAction* mEXIT = nullptr;
+    QAction* mEDITPROFILE = nullptr;
+    QAction* mOPTIONS = nullptr;
+    QAction* mCHATBAR_FLOAT = nullptr;
+    QAction* mCHATBAR_KEEPONTOP = nullptr;
+    QAction* mABOUT = nullptr;
+    QAction* mFORUM = nullptr;
+    QAction* mWEBSITE = nullptr;
+    QMenu* mUSERMENU = nullptr;
+    QAction* mUSERINFORMATION = nullptr;
+    QMenu* mADMINISTRATE = nullptr;
+    QAction* mKICKUSER = nullptr;
+
+    // Room information.
+    QGroupBox* fraInformation = nullptr;
+    QLabel* labRoomName = nullptr;
+    QLabel* labAdmin = nullptr;
+    QLabel* labWord = nullptr;
+    QLabel* labRounds = nullptr;
+    QPushButton* cmdStartGameSkipGo = nullptr;
+    QCheckBox* chkAutoSkipGo = nullptr;
+
+    // Tools column and pad.
+    QWidget* fraToolsPalette = nullptr;
+    QWidget* tbrTools = nullptr;
+    QWidget* tbrBrushes = nullptr;
+    QWidget* fraPalette = nullptr;
+    QList<QLabel*> labPalette;
+    QLabel* labColour = nullptr;
+    PadWidget* picPad = nullptr;
+    QLabel* labClearMessage[2] = {};
+    QTimer* tmrClearMessage = nullptr;
+
+    // Chat and players.
+    QTextEdit* rtbChat = nullptr;
+    QLineEdit* txtChat = nullptr;
+    QTreeView* lvwUsers = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildInformation(QWidget* central);
+    void buildTools(QWidget* central);
+    void buildChat(QWidget* central);
+    // The stored outer geometry; applied again once shown, when the window
+    // system's frame is known.
+    QRect storedFrame() const;
+    void applyFrame(const QRect& frame);
+    void layoutDocked();
+
+    void connectCommand();
+    void showAbout();
+    void userInformation();
+    void kickUser();
+    std::int32_t selectedUserId() const;
+
+    ClientSession* m_session = nullptr;
+    Dialogs* m_dialogs = nullptr;
+    LinkSettings m_links;
+    QWidget* m_central = nullptr;
+    QPointer<wServers> m_servers;
+    QPointer<wUserProfile> m_profile;
+    QPointer<wUserInfo> m_userInfo;
+};
+
+} // namespace dv::client

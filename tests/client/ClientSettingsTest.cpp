@@ -1,0 +1,156 @@
+#include "ClientSettings.h"
+#include "ServerBook.h"
+
+#include "Ini.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dv;
+using namespace dv::client;
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("Client.ini")); }
+    void write(const QByteArray& text)
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray read(const char* section, const char* key) { return INI::ReadValue(section, key, "?", path()); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SettingsFile, NoFileGivesTheDefaults)
+{
+    const Profile profile = LoadProfile(path());
+    EXPECT_EQ(profile.profileNickname, "un-named");
+    EXPECT_EQ(profile.profileAge, 0.0f);
+    EXPECT_EQ(profile.profileGender, "Male");
+    EXPECT_EQ(profile.profileLocation, "-");
+    EXPECT_EQ(profile.profileHomepage, "-");
+    EXPECT_EQ(profile.profileQuote, "-");
+    EXPECT_EQ(LoadSoundSettings(path()), (SoundSwitches{true, true, true, false, false}));
+    EXPECT_EQ(ReadMainHeight(path(), 9000), 9000);
+    EXPECT_EQ(ReadMainTop(path(), 123), 123);
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(SettingsFile, SoundSwitchesRoundAllButTheJoinSwitch)
+{
+    write("[Sounds]\nEvent - Join=0.4\nEvent - New Message=0.4\nEvent - Word Found=0.6\n"
+          "Event - Key Click=1\nEvent - Mouse Click=loud\n");
+    EXPECT_EQ(LoadSoundSettings(path()), (SoundSwitches{true, false, true, true, false}));
+}
+
+TEST_F(SettingsFile, ProfileRoundTripsAndLongValuesComeBackCut)
+{
+    Profile profile;
+    profile.profileNickname = "Painter";
+    profile.profileAge = 7.5f;
+    profile.profileGender = "Female";
+    profile.profileLocation = "Harbour Town";
+    profile.profileHomepage = QByteArray(1000, 'h');
+    profile.profileQuote = "Draw first, ask later";
+    SaveProfile(profile, path());
+    EXPECT_EQ(read("Player Information", "Age"), "7.5");
+
+    const Profile back = LoadProfile(path());
+    EXPECT_EQ(back.profileNickname, "Painter");
+    EXPECT_EQ(back.profileAge, 7.5f);
+    EXPECT_EQ(back.profileGender, "Female");
+    EXPECT_EQ(back.profileLocation, "Harbour Town");
+    EXPECT_EQ(back.profileHomepage, QByteArray(254, 'h'));
+    EXPECT_EQ(back.profileQuote, "Draw first, ask later");
+}
+
+TEST_F(SettingsFile, AgeReadsItsLeadingNumber)
+{
+    EXPECT_EQ(ReadAge("7x"), 7.0f);
+    EXPECT_EQ(ReadAge(""), 0.0f);
+    EXPECT_EQ(ReadAge("abc"), 0.0f);
+    EXPECT_EQ(AgeText(25), "25");
+    EXPECT_EQ(AgeText(0), "0");
+}
+
+TEST_F(SettingsFile, WindowHeightIsStoredAsAtLeastTheMinimum)
+{
+    WriteWindowMetrics({6000, 150, 300}, path());
+    EXPECT_EQ(read("Window Metrics", "Main Height"), "8130");
+    EXPECT_EQ(read("Window Metrics", "Main Top"), "150");
+    EXPECT_EQ(read("Window Metrics", "Main Left"), "300");
+}
+
+TEST_F(SettingsFile, AMissingDataFolderLosesNothingAndReportsNothing)
+{
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-folder/Client.ini"));
+    Profile profile;
+    profile.profileNickname = "Kept";
+    SaveProfile(profile, missing);
+    WriteWindowMetrics({9000, 1, 2}, missing);
+    ServerBook(missing).AddToServerHistory({"h", "n", "d"});
+    EXPECT_EQ(profile.profileNickname, "Kept");
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(LoadProfile(missing).profileNickname, "un-named");
+}
+
+// ---- server history and favourites ----
+
+class Servers : public SettingsFile {
+protected:
+    ServerBook book{path()};
+    const ServerEntry home{"10.0.0.5", "Home", "LAN party"};
+};
+
+TEST_F(Servers, FirstStartHasNoHistory)
+{
+    EXPECT_FALSE(book.HasHistory());
+    EXPECT_TRUE(book.LoadServerHistory().isEmpty());
+    EXPECT_EQ(book.StoredCount(ServerList::History), -1);
+}
+
+TEST_F(Servers, TheSameServerIsRecordedOnce)
+{
+    EXPECT_TRUE(book.AddToServerHistory(home));
+    EXPECT_FALSE(book.AddToServerHistory(home));
+    ServerEntry changed = home;
+    changed.description = "Friday";
+    EXPECT_TRUE(book.AddToServerHistory(changed));
+    EXPECT_EQ(book.LoadServerHistory(), (QList<ServerEntry>{home, changed}));
+    EXPECT_EQ(read("Server History", "Server History[1]"), "10.0.0.5\xACHome\xAC" "LAN party");
+    EXPECT_EQ(read("Server History", "Server History Count"), "2");
+    EXPECT_TRUE(book.HasHistory());
+}
+
+TEST_F(Servers, AFavouriteIsNotAddedToTheHistory)
+{
+    EXPECT_TRUE(book.AddToServerFavourites(home));
+    EXPECT_FALSE(book.AddToServerFavourites(home));
+    EXPECT_EQ(read("Server Favourites", "Server Favourites Count"), "1");
+    EXPECT_FALSE(book.AddToServerHistory(home));
+    EXPECT_FALSE(book.HasHistory());
+}
+
+TEST_F(Servers, RemovingRewritesTheSectionInOrder)
+{
+    const ServerEntry a{"a", "A", "first"}, b{"b", "B", "second"}, c{"c", "C", "third"};
+    for (const ServerEntry& entry : {a, b, c})
+        book.AddToServerFavourites(entry);
+    book.SaveServerFavourites({a, c});
+    EXPECT_EQ(read("Server Favourites", "Server Favourites Count"), "2");
+    EXPECT_EQ(book.LoadServerFavourites(), (QList<ServerEntry>{a, c}));
+}
+
+TEST_F(Servers, BrokenAndDuplicateEntriesAreSkipped)
+{
+    write("[Server History]\nServer History Count=4\nServer History[1]=nosign\n"
+          "Server History[2]=h\xACN\xAC" "D\nServer History[4]=h\xACN\xAC" "D\n");
+    EXPECT_EQ(book.LoadServerHistory(), (QList<ServerEntry>{{"h", "N", "D"}}));
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// A session without a socket or windows: the transport records what the
+// client sends, the view what the client asks of its windows.
+
+#include "ClientSession.h"
+
+#include "Frame.h"
+
+#include <QTemporaryDir>
+
+namespace dv::client::testing {
+
+class FakeTransport final : public ClientTransport {
+public:
+    SocketState state() const override { return socketState; }
+    void connectToHost(const QByteArray& host) override
+    {
+        remote = host;
+        socketState = SocketState::Connecting;
+    }
+    void close() override
+    {
+        socketState = SocketState::Closed;
+        ++closes;
+    }
+    void write(const QByteArray& frame) override { sent.append(frame); }
+    QByteArray remoteHost() const override { return remote; }
+
+    // The frames sent, cut into command word and data.
+    QList<Frame> sentFrames() const
+    {
+        QList<Frame> frames;
+        for (const QByteArray& bytes : sent)
+            frames.append(Frame::Parse(QByteArrayView(bytes).chopped(1)));
+        return frames;
+    }
+    QList<QByteArray> sentWords() const
+    {
+        QList<QByteArray> words;
+        for (const Frame& frame : sentFrames())
+            words.append(frame.command);
+        return words;
+    }
+
+    SocketState socketState = SocketState::Closed;
+    QByteArray remote;
+    QList<QByteArray> sent;
+    int closes = 0;
+};
+
+class FakeView final : public ClientView {
+public:
+    void controlsChanged() override { ++changes; }
+    void clearPad() override { ++padClears; }
+    void focusChatInput() override { ++focusRequests; }
+    void showUserInfo(const QList<QByteArray>& fields) override { userInfo = fields; }
+    void playSoundEvent(int event) override { sounds.append(event); }
+
+    int changes = 0;
+    int padClears = 0;
+    int focusRequests = 0;
+    QList<QByteArray> userInfo;
+    QList<int> sounds;
+};
+
+// A session whose settings file lives in a temporary folder.
+struct SessionFixture {
+    SessionFixture()
+    {
+        session.settingsPath = dir.filePath(QStringLiteral("Client.ini"));
+        session.profileNickname = "Painter";
+    }
+
+    // Connects, greets and logs in up to "PASSOK"; myUserId = id.
+    void logIn(std::int32_t id)
+    {
+        session.ConnectToServer("127.0.0.1");
+        transport.socketState = SocketState::Connected;
+        session.OnConnect();
+        feed(msg::Build(msg::s2c::Greeting, {"099"}));
+        feed(msg::Build(msg::s2c::UserOk, {QByteArray::number(id)}));
+        feed(msg::Build(msg::s2c::PassOk, {"Welcome!", "Den", "-", "1", "10"}));
+        transport.sent.clear();
+    }
+    void feed(const QByteArray& bytes) { session.OnDataArrival(bytes); }
+    QString lastLine() { return session.transcript().lineText(session.transcript().lineCount() - 1); }
+
+    QTemporaryDir dir;
+    FakeTransport transport;
+    FakeView view;
+    ClientSession session{transport, view};
+};
+
+} // namespace dv::client::testing
