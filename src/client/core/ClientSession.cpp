@@ -141,6 +141,11 @@ void ClientSession::PlaySoundEvent(int event)
 void ClientSession::ConnectToServer(const QByteArray& host)
 {
     m_controls.picPad = false;
+    StartConnecting(host);
+}
+
+void ClientSession::StartConnecting(const QByteArray& host)
+{
     if (m_transport.state() != SocketState::Closed)
         CloseSocket();
     m_phase = ConnectionPhase::Connecting;
@@ -509,6 +514,12 @@ void ClientSession::SetArtist(std::int32_t id)
         m_controls.cmdStartGameSkipGo = false;
         Changed();
     }
+}
+
+void ClientSession::SetAdminLabel(const QByteArray& name)
+{
+    m_labels.labAdmin = name;
+    Changed();
 }
 
 void ClientSession::ClearUserLists()

@@ -85,6 +85,7 @@ public:
     void SendToServer(const QByteArray& frame);
     void SendToServer(QByteArrayView command, QByteArrayView data);
     bool IsConnected() const;
+    SocketState socketState() const { return m_transport.state(); }
 
     // ---- transcript and sounds ----
     void AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
@@ -95,6 +96,8 @@ public:
     // The server browser's Connect: disable the pad, close any connection,
     // say where we connect to, and start connecting.
     void ConnectToServer(const QByteArray& host);
+    // The same without touching the pad (the "/connect" command).
+    void StartConnecting(const QByteArray& host);
     // "Disconnect": the server closes the connection in answer.
     void Disconnect();
 
@@ -114,6 +117,7 @@ public:
 
     // ---- room and game state ----
     void SetArtist(std::int32_t id);
+    void SetAdminLabel(const QByteArray& name);
     void ClearUserLists();
 
     ConnectionPhase phase() const { return m_phase; }
