@@ -138,14 +138,10 @@ void ClientSession::PlaySoundEvent(int event)
 
 // ---- connection commands ----------------------------------------------------------
 
-void ClientSession::ConnectToServer(const QByteArray& host)
+void ClientSession::ConnectToServer(const QByteArray& host, bool disablePad)
 {
-    m_controls.picPad = false;
-    StartConnecting(host);
-}
-
-void ClientSession::StartConnecting(const QByteArray& host)
-{
+    if (disablePad)
+        m_controls.picPad = false;
     if (m_transport.state() != SocketState::Closed)
         CloseSocket();
     m_phase = ConnectionPhase::Connecting;

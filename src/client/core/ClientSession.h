@@ -93,11 +93,10 @@ public:
     void PlaySoundEvent(int event);
 
     // ---- connection commands ----
-    // The server browser's Connect: disable the pad, close any connection,
-    // say where we connect to, and start connecting.
-    void ConnectToServer(const QByteArray& host);
-    // The same without touching the pad (the "/connect" command).
-    void StartConnecting(const QByteArray& host);
+    // Connect to a server: disable the pad (the server browser does, the
+    // connect command does not), close any connection, say where we connect
+    // to, and start connecting.
+    void ConnectToServer(const QByteArray& host, bool disablePad = true);
     // "Disconnect": the server closes the connection in answer.
     void Disconnect();
 

@@ -135,7 +135,7 @@ void UserCommands::Connect(const Words& words)
         return;
     }
     // Unlike the server browser, the pad stays usable while connecting.
-    m_session.StartConnecting(words[1]);
+    m_session.ConnectToServer(words[1], false);
 }
 
 void UserCommands::Disconnect(const Words& words)

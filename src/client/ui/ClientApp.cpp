@@ -37,8 +37,10 @@ std::unique_ptr<ClientApp> StartClient(const StartOptions& start)
     app->main.attach(session, start.dialogs ? *start.dialogs : StandardDialogs(), links);
     ClientApp* raw = app.get();
     app->main.startSplashTimer = [raw] {
-        if (raw->splash)
+        if (raw->splash) {
+            raw->splash->raise();  // above the main window that was shown after it
             raw->splash->tmrSplash->start();
+        }
     };
     app->main.closeSplash = [raw] {
         if (raw->splash)

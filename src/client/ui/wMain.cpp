@@ -385,9 +385,11 @@ void wMain::Load()
                        .arg(kVersionMajor)
                        .arg(kVersionMinor, 2, 10, QLatin1Char('0'))
                        .arg(kVersionRevision));
-    restoreWindowMetrics();
+    const QRect frame = storedFrame();
+    applyFrame(frame);
     // Freehand is pressed and the palette filled when the window is built.
     show();
+    applyFrame(frame);
     mAPI::InstallSizeRule(this, mAPI::WidthRule::FixedAtCurrent, mAPI::kClientMinHeightTwips);
 
     session.nicknameFilter().AddMakerNames(ToWire(QHostInfo::localHostName()), session.options.exemptMachineName);
@@ -404,21 +406,23 @@ void wMain::Load()
         ShowProfileEditor();
 }
 
-void wMain::restoreWindowMetrics()
+QRect wMain::storedFrame() const
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QString& path = m_session->settingsPath;
-    const int frameExtra = frameGeometry().height() - height();
-    const int maxHeight = screen.height();
     const int minHeight = kMinMainHeightTwips / kTwipsPerPixel;
-    const int outerHeight =
-        std::clamp(ReadMainHeight(path, kDesignHeightTwips) / kTwipsPerPixel, minHeight, std::max(minHeight, maxHeight));
-    resize(kWidth, outerHeight - frameExtra);
-    const int screenHeightTwips = screen.height() * kTwipsPerPixel;
-    const int screenWidthTwips = screen.width() * kTwipsPerPixel;
-    const int top = ReadMainTop(path, screenHeightTwips / 2 - outerHeight * kTwipsPerPixel / 2);
-    const int left = ReadMainLeft(path, screenWidthTwips / 2 - frameGeometry().width() * kTwipsPerPixel / 2);
-    move(left / kTwipsPerPixel, top / kTwipsPerPixel);
+    const int height = std::clamp(ReadMainHeight(path, kDesignHeightTwips) / kTwipsPerPixel, minHeight,
+                                  std::max(minHeight, screen.height()));
+    const int width = frameGeometry().width();
+    const int top = ReadMainTop(path, screen.height() * kTwipsPerPixel / 2 - height * kTwipsPerPixel / 2);
+    const int left = ReadMainLeft(path, screen.width() * kTwipsPerPixel / 2 - width * kTwipsPerPixel / 2);
+    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width, height);
+}
+
+void wMain::applyFrame(const QRect& frame)
+{
+    resize(kWidth, frame.height() - (frameGeometry().height() - height()));
+    move(frame.topLeft());
 }
 
 void wMain::resizeEvent(QResizeEvent* event)

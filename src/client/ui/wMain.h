@@ -133,7 +133,10 @@ private:
     void buildInformation(QWidget* central);
     void buildTools(QWidget* central);
     void buildChat(QWidget* central);
-    void restoreWindowMetrics();
+    // The stored outer geometry; applied again once shown, when the window
+    // system's frame is known.
+    QRect storedFrame() const;
+    void applyFrame(const QRect& frame);
     void layoutDocked();
 
     void connectCommand();

@@ -1,0 +1,177 @@
+#pragma once
+// What the window tests share: a tiny scripted server on an ephemeral
+// loopback port, boxes answered by the test, and started clients.
+
+#include "ClientApp.h"
+#include "Dialogs.h"
+#include "wServers.h"
+
+#include "Frame.h"
+#include "FrameReader.h"
+#include "Messages.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <optional>
+
+namespace dv::client::testing {
+
+inline constexpr int kWaitMs = 5000;
+
+// A server the test scripts frame by frame.
+class ScriptedServer {
+public:
+    ScriptedServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            m_socket = m_server.nextPendingConnection();
+            QObject::connect(m_socket, &QTcpSocket::readyRead, [this] {
+                m_reader.feed(m_socket->readAll());
+                while (auto cut = m_reader.next())
+                    frames.append(Frame::Parse(cut->frame));
+            });
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    QTcpSocket* client() const { return m_socket; }
+
+    // The next frame with this word after the last one taken, or nothing
+    // when none comes in time.
+    std::optional<Frame> waitFor(const QByteArray& word)
+    {
+        std::optional<Frame> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (; m_next < frames.size(); ++m_next) {
+                    if (frames[m_next].command == word) {
+                        found = frames[m_next++];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kWaitMs);
+        return found;
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
+    void sendAll(const QList<QByteArray>& frameList)
+    {
+        for (const QByteArray& frame : frameList)
+            send(frame);
+    }
+    void dropClient() { m_socket->disconnectFromHost(); }
+
+    QList<Frame> frames;
+
+private:
+    QTcpServer m_server;
+    QTcpSocket* m_socket = nullptr;
+    FrameReader m_reader;
+    qsizetype m_next = 0;
+};
+
+// Boxes answered by the test: every question is recorded; Yes/No answers and
+// input-box replies are taken from the queues (No and cancel when empty).
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Asked {
+        QString kind;
+        QString title;
+        QString text;
+    };
+
+    void information(QWidget*, const QString& title, const QString& text) override { record("information", title, text); }
+    void warning(QWidget*, const QString& title, const QString& text) override { record("warning", title, text); }
+    void critical(QWidget*, const QString& title, const QString& text) override { record("critical", title, text); }
+    bool askYesNo(QWidget*, const QString& title, const QString& text) override
+    {
+        record("yesno", title, text);
+        if (yesNo.empty())
+            return false;
+        const bool answer = yesNo.front();
+        yesNo.pop_front();
+        return answer;
+    }
+    std::optional<QString> getText(QWidget*, const QString& title, const QString& prompt,
+                                   const QString& defaultText) override
+    {
+        record("input", title, prompt);
+        proposed = defaultText;
+        if (replies.empty())
+            return std::nullopt;
+        const QString reply = replies.front();
+        replies.pop_front();
+        return std::optional<QString>(reply);
+    }
+
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const Asked& a : asked)
+            list.append(a.title);
+        return list;
+    }
+
+    std::deque<bool> yesNo;
+    std::deque<QString> replies;  // input-box answers; cancelled when empty
+    QList<Asked> asked;
+    QString proposed;
+
+private:
+    void record(const char* kind, const QString& title, const QString& text)
+    {
+        asked.append({QLatin1String(kind), title, text});
+    }
+};
+
+// A client started on its own settings file.
+struct TestClient {
+    explicit TestClient(const QByteArray& nickname = "Painter", bool splash = false, const QByteArray& moreSettings = {})
+    {
+        settingsPath = dir.filePath(QStringLiteral("Client.ini"));
+        QFile file(settingsPath);
+        if (!nickname.isEmpty() && file.open(QIODevice::WriteOnly))
+            file.write("[Player Information]\nNickname=" + nickname + "\n" + moreSettings);
+        file.close();
+        StartOptions options;
+        options.settingsPath = settingsPath;
+        options.dialogs = &dialogs;
+        options.showSplash = splash;
+        app = StartClient(options);
+    }
+
+    wMain& main() { return app->main; }
+    ClientSession& session() { return app->session; }
+    QString lastLine() { return session().transcript().lineText(session().transcript().lineCount() - 1); }
+    bool waitForLine(const QString& line)
+    {
+        return QTest::qWaitFor([&] { return lastLine() == line; }, kWaitMs);
+    }
+
+    QTemporaryDir dir;
+    QString settingsPath;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<ClientApp> app;
+};
+
+// Saves a picture of the window when DV_SCREENSHOT_DIR names a folder.
+inline void Snapshot(QWidget* window, const char* name)
+{
+    const QString folder = qEnvironmentVariable("DV_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && window)
+        window->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+} // namespace dv::client::testing
