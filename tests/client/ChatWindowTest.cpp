@@ -205,29 +205,34 @@ protected:
     }
     ~VersionCheckMenu() override { mShellExe::SetOpenerForTesting(nullptr); }
 
-    // Runs the menu command against a web host on the given port.
-    void check(ConfiguredClient& client, quint16 port)
+    // A client whose update host is a web host on the given loopback port.
+    static QByteArray Links(quint16 port)
+    {
+        return "[Links]\nUpdate Host=http://127.0.0.1:" + QByteArray::number(port) +
+               "\nDownload Host=download.example\n";
+    }
+
+    // Runs the menu command and waits for its answer.
+    void check(ConfiguredClient& client)
     {
         auto* versionCheck = client.main().findChild<VersionCheck*>();
         ASSERT_NE(versionCheck, nullptr);
-        versionCheck->port = port;
         QSignalSpy finished(&versionCheck->check(), &UpdateCheck::finished);
         client.main().mCHECKVERSION->trigger();
         ASSERT_TRUE(finished.wait(kWaitMs));
         EXPECT_TRUE(client.main().mCHECKVERSION->isEnabled());
     }
 
-    const QByteArray links = "[Links]\nUpdate Host=http://127.0.0.1\nDownload Host=download.example\n";
     QStringList opened;
 };
 
 TEST_F(VersionCheckMenu, EqualVersionIsCurrent)
 {
-    ConfiguredClient client(links);
-    test::HttpResponder web(test::Response("99305"));
-    check(client, web.port());
+    test::HttpResponder web(test::HttpResponse("99305"));
+    ConfiguredClient client(Links(web.port()));
+    check(client);
     EXPECT_TRUE(web.request.startsWith("GET /quillhaus/!updates/doodlevox/doodlevox_client.txt HTTP/1.1\r\n"
-                                       "Host: 127.0.0.1\r\n"));
+                                       "Host: 127.0.0.1:" + QByteArray::number(web.port()) + "\r\n"));
     EXPECT_EQ(client.lastLine(), "<UPDATE>: You are already running the latest version of the client.");
     EXPECT_EQ(client.lastColour(), QColor(255, 0, 255));
     EXPECT_TRUE(client.dialogs.asked.isEmpty());
@@ -235,11 +240,11 @@ TEST_F(VersionCheckMenu, EqualVersionIsCurrent)
 
 TEST_F(VersionCheckMenu, NewerVersionOffersTheDownloadPage)
 {
-    ConfiguredClient client(links);
+    test::HttpResponder web(test::HttpResponse("100000"));
+    ConfiguredClient client(Links(web.port()));
     client.dialogs.yesNo = {true};
-    test::HttpResponder web(test::Response("100000"));
     const int lines = client.session().transcript().lineCount();
-    check(client, web.port());
+    check(client);
     ASSERT_EQ(client.dialogs.asked.size(), 1);
     EXPECT_EQ(client.dialogs.asked[0].title, "New version available..");
     EXPECT_EQ(client.dialogs.asked[0].text, "There is an updated Doodlevox client available for download!\r\n"
@@ -251,16 +256,16 @@ TEST_F(VersionCheckMenu, NewerVersionOffersTheDownloadPage)
 
 TEST_F(VersionCheckMenu, UnreachableHostIsReportedAndTheGameConnectionStays)
 {
-    ConfiguredClient client(links);
-    ScriptedServer server;
-    LogInWithConnectCommand(client, server);
     quint16 closedPort = 0;
     {
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
-    check(client, closedPort);
+    ConfiguredClient client(Links(closedPort));
+    ScriptedServer server;
+    LogInWithConnectCommand(client, server);
+    check(client);
     EXPECT_EQ(client.lastLine(), "<SYSTEM>: There was an error checking for an update - " +
                                      QString::number(QAbstractSocket::ConnectionRefusedError) +
                                      ": Connection refused.");

@@ -4,6 +4,7 @@
 #include "Ini.h"
 #include "PadWidget.h"
 #include "ProfileWindows.h"
+#include "wAbout.h"
 #include "wServers.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ protected:
         ASSERT_TRUE(greeting);
         EXPECT_EQ(greeting->data, "099305");
         ExpectPhase(client.main(), {false, false, true, true, false, false, true});  // logging in
+        Snapshot(&client.main(), "wMain-logging-in");
         server.send(msg::Build(s2c::Greeting, {"099"}));
         ASSERT_TRUE(server.waitFor("USER"));
         server.send(msg::Build(s2c::UserOk, {QByteArray::number(id)}));
@@ -166,6 +168,7 @@ TEST_F(ClientWindows, LoginThroughTheBrowserIntoARoomOfTwentyFive)
     EXPECT_TRUE(!w.serverBrowser() || !w.serverBrowser()->isVisible());  // closed
     EXPECT_EQ(client.lastLine(), "<SYSTEM>: Connecting to server 127.0.0.1 ...");
     ExpectPhase(w, {true, false, true, false, false, false, true});  // connecting
+    Snapshot(&w, "wMain-connecting");
     EXPECT_EQ(INI::ReadValue("Server History", "Server History[1]", "", client.settingsPath),
               "127.0.0.1\xACLocal\xACTest room");
 
@@ -388,6 +391,22 @@ TEST_F(ClientWindows, BrowserPreselectsTheNewestServerOfTheHistory)
     EXPECT_EQ(b->txtName->text(), "New");
     EXPECT_EQ(b->txtDescription->text(), "second");
     EXPECT_EQ(b->txtAddress->selectedText(), "new.example");
+}
+
+TEST_F(ClientWindows, AboutWindowTellsAJokeOnADoubleClick)
+{
+    TestClient client;
+    client.main().mABOUT->trigger();
+    auto* about = client.main().findChild<wAbout*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    QTest::mouseDClick(about->picAbout, Qt::LeftButton);
+    ASSERT_FALSE(client.dialogs.asked.isEmpty());
+    EXPECT_EQ(client.dialogs.asked.last().kind, "information");
+    EXPECT_EQ(client.dialogs.asked.last().text, QLatin1String(text::kJokeText));
+    Snapshot(about, "wAbout");
+    QTest::mouseClick(about->cmdClose, Qt::LeftButton);
+    EXPECT_FALSE(about->isVisible());
 }
 
 TEST_F(ClientWindows, LoadRestoresTheStoredWindowMetrics)

@@ -4,6 +4,7 @@
 
 #include "../client/ClientTestKit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -73,8 +74,12 @@ class RealServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString program = QDir(qEnvironmentVariable("DV_BIN_DIR")).filePath(QStringLiteral("Doodlevox_Server"));
-        if (qEnvironmentVariableIsEmpty("DV_BIN_DIR") || !QFile::exists(program))
+        // The programs sit beside the tests unless DV_BIN_DIR says otherwise.
+        QString binDir = qEnvironmentVariable("DV_BIN_DIR");
+        if (binDir.isEmpty())
+            binDir = QCoreApplication::applicationDirPath();
+        const QString program = QDir(binDir).filePath(QStringLiteral("Doodlevox_Server"));
+        if (!QFile::exists(program))
             GTEST_SKIP() << "Doodlevox_Server is not built yet (looked for " << program.toStdString() << ")";
         {
             QTcpServer probe;

@@ -41,7 +41,7 @@ void VersionCheck::start()
         m_session.AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kUpdateNotConfigured), colour::kBlack);
         return;
     }
-    m_check->setHost(m_links.updateHost, port);
+    m_check->setHost(m_links.updateHost);
     m_check->start();
 }
 

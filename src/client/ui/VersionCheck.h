@@ -29,8 +29,6 @@ public:
     void start();
 
     UpdateCheck& check() { return *m_check; }
-    // The web port; tests point it at a responder of their own.
-    quint16 port = UpdateCheck::kHttpPort;
 
 private:
     QWidget* m_mainWindow;

@@ -61,6 +61,7 @@ bool ServerProgram::start()
 
     splash->tmrSplash->start();
     m_window->show();
+    splash->raise();  // stays above the console until it closes
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The server program: its parts and the order in which it starts.
 
 #include "ServerNetwork.h"
+#include "wSplash.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -15,7 +16,6 @@ class RandomSource;
 class ServerCore;
 class TimerFactory;
 class wMain;
-class wSplash;
 
 class ServerProgram final : public QObject {
     Q_OBJECT

@@ -5,7 +5,6 @@
 #include "ServerCore.h"
 #include "Text.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +33,7 @@ wDenyMsg::wDenyMsg(ServerCore& core, Dialogs& dialogs, const QString& denyMessag
     labInformation = new QLabel(console::kDenyInformation, this);
     labInformation->setObjectName("labInformation");
     labInformation->setWordWrap(true);
+    labInformation->setMinimumWidth(400);
     labInfoMsg = new QLabel(console::kDenyInfoMsg, this);
     labInfoMsg->setObjectName("labInfoMsg");
     labInfoMsg->setWordWrap(true);
@@ -63,7 +63,6 @@ wDenyMsg::wDenyMsg(ServerCore& core, Dialogs& dialogs, const QString& denyMessag
     layout->addWidget(labInfoMsg, 1, 1);
     layout->addWidget(txtDenyMessage, 2, 0, 1, 2);
     layout->addLayout(buttons, 3, 0, 1, 2);
-    setFixedWidth(420);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -85,19 +84,20 @@ void wDenyMsg::onCancel()
     close();
 }
 
-void wDenyMsg::reject()
+void wDenyMsg::dismiss()
 {
-    close();  // Escape: as the close box
+    m_answered = true;
+    close();
 }
 
-void wDenyMsg::closeEvent(QCloseEvent* event)
+void wDenyMsg::done(int result)
 {
-    // Closing without an answer must not leave Deny checked with nothing set.
+    // Ending without an answer must not leave Deny checked with nothing set.
     if (!m_answered) {
         m_answered = true;
         m_core.cancelDeny();
     }
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 } // namespace dv

@@ -19,6 +19,9 @@ class wDenyMsg : public QDialog {
 public:
     wDenyMsg(ServerCore& core, Dialogs& dialogs, const QString& denyMessage, QWidget* parent = nullptr);
 
+    // Closes without an answer: the operator chose another state meanwhile.
+    void dismiss();
+
     QLabel* labInformation = nullptr;
     QLabel* labInfoMsg = nullptr;
     QLabel* imgInformation = nullptr;
@@ -26,9 +29,8 @@ public:
     QPushButton* cmdAccept = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    // Every way the dialog ends comes here (buttons, close box, Escape).
+    void done(int result) override;
 
 private:
     void onAccept();

@@ -186,10 +186,10 @@ void wMain::createPages()
     lvwSockList->setRootIsDecorated(false);
     lvwSockList->setUniformRowHeights(true);
     lvwSockList->setToolTip(console::kSockListTip);
-    lvwSockList->header()->resizeSection(ColNum, 70);
-    lvwSockList->header()->resizeSection(ColIp, 110);
-    lvwSockList->header()->resizeSection(ColName, 200);
-    lvwSockList->header()->resizeSection(ColStatus, 190);
+    lvwSockList->header()->resizeSection(ColNum, 64);
+    lvwSockList->header()->resizeSection(ColIp, 104);
+    lvwSockList->header()->resizeSection(ColName, 150);
+    lvwSockList->header()->resizeSection(ColStatus, 240);
     lvwSockList->viewport()->installEventFilter(this);
     connect(lvwSockList, &QTreeWidget::currentItemChanged, this, [this] { updateOpMenu(); });
     updateOpMenu();
@@ -460,11 +460,15 @@ void wMain::showListenerState(ListenerState state)
 {
     for (int i = 0; i < 3; ++i)
         mLISTENSTATE[std::size_t(i)]->setChecked(i == int(state));
+    // A deny message confirmed after leaving Deny would deny with Offline checked.
+    if (state != ListenerState::Deny && m_denyDialog)
+        m_denyDialog->dismiss();
 }
 
 void wMain::showDenyDialog(const QByteArray& denyMessage)
 {
-    if (!m_denyDialog)
+    // A dialog closed earlier may still wait for its deletion.
+    if (!m_denyDialog || !m_denyDialog->isVisible())
         m_denyDialog = new wDenyMsg(*m_core, m_dialogs, FromWire(denyMessage), this);
     m_denyDialog->show();
     m_denyDialog->raise();
@@ -526,7 +530,7 @@ void wMain::userInfo()
     const int slot = m_core->slotOf(connectionIdOf(row));
     if (slot == 0)
         return;
-    auto* info = new wUserInfo(m_core->slots()[slot], this);
+    auto* info = new wUserInfo(m_core->slotTable()[slot], this);
     info->show();
 }
 
@@ -586,10 +590,8 @@ void wMain::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
         m_closing = true;
-        if (m_denyDialog) {
-            m_denyDialog->disconnect();
-            delete m_denyDialog;
-        }
+        if (m_denyDialog)
+            m_denyDialog->dismiss();
         mAPI::RemoveSizeRule(this);
         Q_EMIT closed();
     }

@@ -22,7 +22,16 @@ UpdateCheck::UpdateCheck(QByteArray requestPath, std::int64_t ownVersion, QObjec
 void UpdateCheck::setHost(const QString& host, quint16 port)
 {
     m_host = QString(host).remove(QLatin1String("http://")).trimmed();
+    m_connectHost = m_host;
     m_port = port;
+    // The Host line keeps a named port; the connection is made to it.
+    const qsizetype colon = m_host.lastIndexOf(QLatin1Char(':'));
+    bool numeric = false;
+    const uint named = colon > 0 ? m_host.mid(colon + 1).toUInt(&numeric) : 0;
+    if (numeric && named > 0 && named <= 65535) {
+        m_connectHost = m_host.left(colon);
+        m_port = quint16(named);
+    }
 }
 
 bool UpdateCheck::start()
@@ -32,7 +41,7 @@ bool UpdateCheck::start()
     m_running = true;
     m_response.clear();
     wsUpdate->abort();
-    wsUpdate->connectToHost(m_host, m_port);
+    wsUpdate->connectToHost(m_connectHost, m_port);
     return true;
 }
 

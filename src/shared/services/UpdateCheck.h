@@ -24,9 +24,11 @@ public:
     // requestPath: the file that holds the published version number.
     UpdateCheck(QByteArray requestPath, std::int64_t ownVersion, QObject* parent = nullptr);
 
-    // The update host; every "http://" is removed. Port 80 unless told.
+    // The update host; every "http://" is removed. Port 80 unless the host
+    // names one ("files.example:8080") or the caller does.
     void setHost(const QString& host, quint16 port = kHttpPort);
     QString host() const { return m_host; }
+    quint16 port() const { return m_port; }
 
     // Starts a check; false while one is still running.
     bool start();
@@ -63,7 +65,8 @@ private:
 
     QByteArray m_path;
     std::int64_t m_ownVersion;
-    QString m_host;
+    QString m_host;         // as the Host line names it
+    QString m_connectHost;  // without a named port
     quint16 m_port = kHttpPort;
     QByteArray m_response;
     bool m_running = false;

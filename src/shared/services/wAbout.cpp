@@ -32,6 +32,7 @@ wAbout::wAbout(QWidget* parent)
     rtbAbout->setObjectName("rtbAbout");
     rtbAbout->setReadOnly(true);
     rtbAbout->setOpenLinks(false);
+    rtbAbout->setTabStopDistance(36);  // half an inch, as rich-text editors set them
     rtbAbout->setMinimumHeight(picAbout->pixmap().height() * 3 / 2);
 
     cmdClose = new QPushButton("Close Window", this);
@@ -57,6 +58,7 @@ bool wAbout::loadText(const QString& path)
         loaded = ReadRtf(file.read(kMaxAboutBytes), rtbAbout->document());
     if (!loaded)
         rtbAbout->setPlainText(kAboutLoadError + path);
+    rtbAbout->moveCursor(QTextCursor::Start);
     return loaded;
 }
 

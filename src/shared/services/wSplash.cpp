@@ -62,7 +62,7 @@ QPixmap wSplash::Picture(const QWidget* forScreenOf)
         QPainterPath path;
         const double y = size.height() * (0.70 + 0.08 * i);
         path.moveTo(10, y);
-        for (int x = 10; x < size.width() - 10; x += 24)
+        for (int x = 10; x + 12 <= size.width() - 10; x += 12)
             path.quadTo(x + 6, y - 10 + 4 * i, x + 12, y);
         painter.setPen(QPen(strokes[i], 3, Qt::SolidLine, Qt::RoundCap));
         painter.drawPath(path);

@@ -1,15 +1,14 @@
 #pragma once
-// A web host on loopback for the version check: reads one request, answers
-// with a fixed response and closes the connection.
+// A web host on loopback for tests of the version check.
 
-#include <QByteArray>
-#include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace dv::test {
 
+// A web host on loopback: reads one request, answers with a fixed response
+// and closes the connection.
 class HttpResponder {
 public:
     explicit HttpResponder(QByteArray response) : m_response(std::move(response))
@@ -35,8 +34,8 @@ private:
     QByteArray m_response;
 };
 
-// A plain-text answer with the body given.
-inline QByteArray Response(const QByteArray& body)
+// A whole answer with the body after the headers.
+inline QByteArray HttpResponse(const QByteArray& body)
 {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size())
            + "\r\nConnection: close\r\n\r\n" + body;

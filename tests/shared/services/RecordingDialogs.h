@@ -42,9 +42,12 @@ public:
         boxes.push_back({"input", title, prompt, defaultText});
         if (replies.empty())
             return std::nullopt;
-        std::optional<QString> reply = replies.front();
+        const bool cancelled = !replies.front().has_value();
+        const QString text = replies.front().value_or(QString());
         replies.pop_front();
-        return reply;
+        if (cancelled)
+            return std::nullopt;
+        return text;
     }
 
     bool answerYes = false;

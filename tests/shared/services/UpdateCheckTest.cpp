@@ -11,7 +11,7 @@
 namespace {
 
 using dv::test::HttpResponder;
-using dv::test::Response;
+using dv::test::HttpResponse;
 
 constexpr std::int64_t kOwnVersion = 99305;
 
@@ -47,11 +47,11 @@ TEST(UpdateCheck, ComparesThePublishedNumberWithItsOwn)
         QString kind;
         std::int64_t published;
     } cases[] = {
-        {"equal is current", Response("99305\r\n"), "current", 99305},
-        {"older is current", Response("99304"), "current", 99304},
-        {"newer asks", Response("100000"), "newer", 100000},
-        {"headers only", Response(""), "current", 0},
-        {"text body", Response("no version here"), "current", 0},
+        {"equal is current", HttpResponse("99305\r\n"), "current", 99305},
+        {"older is current", HttpResponse("99304"), "current", 99304},
+        {"newer asks", HttpResponse("100000"), "newer", 100000},
+        {"headers only", HttpResponse(""), "current", 0},
+        {"text body", HttpResponse("no version here"), "current", 0},
         {"no blank line", "HTTP/1.1 200 OK\r\n", "current", 0},
     };
     for (const Case& c : cases) {
@@ -66,7 +66,7 @@ TEST(UpdateCheck, ComparesThePublishedNumberWithItsOwn)
 
 TEST(UpdateCheck, SendsThePlainRequest)
 {
-    HttpResponder responder(Response("1"));
+    HttpResponder responder(HttpResponse("1"));
     dv::UpdateCheck check(dv::kClientUpdatePath, kOwnVersion);
     QSignalSpy connected(&check, &dv::UpdateCheck::connected);
     RunCheck(check, responder.port());
@@ -76,6 +76,23 @@ TEST(UpdateCheck, SendsThePlainRequest)
                                  "Connection: close\r\n"
                                  "Accept: */*\r\n"
                                  "\r\n");
+}
+
+TEST(UpdateCheck, AHostSettingMayNameItsPort)
+{
+    HttpResponder responder(HttpResponse("100000"));
+    dv::UpdateCheck check(dv::kServerUpdatePath, kOwnVersion);
+    QSignalSpy finished(&check, &dv::UpdateCheck::finished);
+    QSignalSpy newer(&check, &dv::UpdateCheck::newVersionAvailable);
+    check.setHost(QStringLiteral("http://127.0.0.1:%1").arg(responder.port()));
+    EXPECT_EQ(check.port(), responder.port());
+    ASSERT_TRUE(check.start());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(newer.count(), 1);
+    EXPECT_TRUE(responder.request.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(responder.port()).toLatin1()));
+
+    check.setHost("updates.example.test");
+    EXPECT_EQ(check.port(), 80);
 }
 
 TEST(UpdateCheck, RefusedConnectionIsReportedAndALaterCheckStartsAfresh)
@@ -93,16 +110,16 @@ TEST(UpdateCheck, RefusedConnectionIsReportedAndALaterCheckStartsAfresh)
     EXPECT_EQ(refused.errorCode, int(QAbstractSocket::ConnectionRefusedError));
     EXPECT_EQ(connected.count(), 0);
 
-    HttpResponder responder(Response("100000"));
+    HttpResponder responder(HttpResponse("100000"));
     EXPECT_EQ(RunCheck(check, responder.port()).kind, "newer");
 }
 
 TEST(UpdateCheck, EachCheckReadsOnlyItsOwnAnswer)
 {
     dv::UpdateCheck check(dv::kServerUpdatePath, kOwnVersion);
-    HttpResponder first(Response("100000"));
+    HttpResponder first(HttpResponse("100000"));
     EXPECT_EQ(RunCheck(check, first.port()).kind, "newer");
-    HttpResponder second(Response(""));
+    HttpResponder second(HttpResponse(""));
     const Outcome again = RunCheck(check, second.port());
     EXPECT_EQ(again.kind, "current");
     EXPECT_EQ(again.published, 0);
@@ -118,7 +135,7 @@ TEST(UpdateCheck, AnEndlessAnswerIsCutAtTheBound)
 
 TEST(UpdateCheck, OnlyOneCheckAtATime)
 {
-    HttpResponder responder(Response("1"));
+    HttpResponder responder(HttpResponse("1"));
     dv::UpdateCheck check(dv::kServerUpdatePath, kOwnVersion);
     QSignalSpy finished(&check, &dv::UpdateCheck::finished);
     check.setHost("127.0.0.1", responder.port());

@@ -1,0 +1,713 @@
+#include "ConsoleTexts.h"
+#include "DataPath.h"
+#include "HttpResponder.h"
+#include "RecordingDialogs.h"
+#include "ServerCore.h"
+#include "ServerProgram.h"
+#include "TestClient.h"
+#include "Timer.h"
+#include "mAPI.h"
+#include "wAbout.h"
+#include "wDenyMsg.h"
+#include "wMain.h"
+#include "wUserInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace dv {
+// Readable failure output.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+} // namespace dv
+
+namespace {
+
+using dv::test::RecordingDialogs;
+using dv::test::TestClient;
+namespace console = dv::console;
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkpath("Data/Wordlists"));
+        writeFile("Data/Wordlists/Animals.txt", "cat\r\ndog\r\nhorse\r\n");
+        dv::SetProgramDirForTesting(dir.path());
+    }
+    void TearDown() override
+    {
+        program.reset();
+        dv::mShellExe::SetOpenerForTesting(nullptr);
+        dv::SetProgramDirForTesting(QString());
+    }
+
+    void writeFile(const QString& relative, const QByteArray& bytes)
+    {
+        QFile file(QDir(dir.path()).filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void writeIni(const QByteArray& text) { writeFile("Data/Server.ini", text); }
+
+    bool startServer(quint16 port = 0)
+    {
+        program = std::make_unique<dv::ServerProgram>(
+            dv::ServerProgram::Options{port, QHostAddress::LocalHost, &dialogs, &clock});
+        return program->start();
+    }
+    dv::wMain& console() { return program->window(); }
+    quint16 port() { return program->network().serverPort(); }
+    QString panel(const char* key) { return console().panelText(key); }
+
+    // Entries without their time of day.
+    QStringList entries(QTreeWidget* log)
+    {
+        QStringList texts;
+        for (int i = 0; i < log->topLevelItemCount(); ++i)
+            texts << log->topLevelItem(i)->text(0).mid(11);
+        return texts;
+    }
+    int lastIcon(QTreeWidget* log)
+    {
+        const int n = log->topLevelItemCount();
+        return n ? log->topLevelItem(n - 1)->data(0, dv::wMain::kIconRole).toInt() : -1;
+    }
+    QTreeWidgetItem* rowOf(int index) { return console().lvwSockList->topLevelItem(index); }
+    void select(int rowIndex) { console().lvwSockList->setCurrentItem(rowOf(rowIndex)); }
+
+    bool waitForRows(int rows)
+    {
+        return QTest::qWaitFor([&] { return console().lvwSockList->topLevelItemCount() == rows; }, 5000);
+    }
+
+    dv::VirtualClock clock;
+    RecordingDialogs dialogs;
+    QTemporaryDir dir;
+    std::unique_ptr<dv::ServerProgram> program;
+};
+
+TEST_F(ConsoleTest, StartUpShowsTheConsoleListening)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    EXPECT_EQ(w.windowTitle(), "Doodlevox - Server v0.99 (build#305) Beta");
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(program->splash());
+    EXPECT_TRUE(program->splash()->isVisible());
+    EXPECT_TRUE(program->splash()->tmrSplash->isActive());
+
+    EXPECT_EQ(w.minimumWidth(), dv::mAPI::TwipsToPixelsX(dv::wMain::kWidthTwips, &w));
+    EXPECT_EQ(w.minimumHeight(), 4800 / dv::mAPI::TwipsPerPixelY(&w));
+
+    ASSERT_EQ(w.lvwSockList->topLevelItemCount(), 1);
+    QTreeWidgetItem* listener = rowOf(0);
+    EXPECT_EQ(listener->text(0), "#000");
+    EXPECT_TRUE(listener->font(0).bold());
+    EXPECT_TRUE(listener->font(2).bold());
+    EXPECT_EQ(listener->text(2), "Master Socket - " + QHostInfo::localHostName());
+    EXPECT_EQ(listener->text(3), "Listening for connections...");
+
+    EXPECT_EQ(panel(console::kPanelMain), "Master socket ready and waiting for incoming connections...");
+    EXPECT_EQ(panel(console::kPanelConnections), "Connections: 0");
+    EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
+    EXPECT_EQ(entries(w.lvwLogging_Connections),
+              QStringList{"Master socket ready and waiting for incoming connections..."});
+    EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 1);
+
+    EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
+    EXPECT_FALSE(w.mLISTENSTATE[1]->isChecked());
+    EXPECT_FALSE(w.mLISTENSTATE[2]->isChecked());
+    EXPECT_EQ(w.currentPage(), 1);
+    EXPECT_TRUE(w.picTab[0]->isVisible());
+    EXPECT_FALSE(w.picTab[1]->isVisible());
+    EXPECT_EQ(w.tabLists->tabText(0), "Banned IPs");
+    EXPECT_EQ(w.tabLogs->count(), 3);
+    EXPECT_EQ(w.tabLogs->tabText(2), "Chat");
+}
+
+TEST_F(ConsoleTest, MenusCarryTheirShortcuts)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    const std::pair<QAction*, const char*> shortcuts[] = {
+        {w.mLISTENSTATE[0], "Ctrl+A"}, {w.mLISTENSTATE[1], "Ctrl+D"}, {w.mLISTENSTATE[2], "Ctrl+O"},
+        {w.mRELOAD, "Ctrl+R"},         {w.mQUIT, "Ctrl+Q"},          {w.mUSERINFO, "Ctrl+U"},
+        {w.mKICKUSER, "Ctrl+K"}};
+    for (const auto& [action, keys] : shortcuts)
+        EXPECT_EQ(action->shortcut(), QKeySequence(keys)) << action->text().toStdString();
+    EXPECT_FALSE(w.menuBar()->actions().contains(w.mOPMENU->menuAction()));
+}
+
+TEST_F(ConsoleTest, SettingsComeFromServerIniOverDefaults)
+{
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        QByteArray serverName, motd, denyMessage;
+    } cases[] = {
+        {"no file", {}, "Doodlevox Server!", "Doodlevox Server v0.99, enjoy your stay.",
+         "The server is currently offline, please try again later!"},
+        {"long MOTD", "[Information]\r\nServer Name=Friday Doodles\r\nMOTD=" + QByteArray(300, 'm') + "\r\n",
+         "Friday Doodles", QByteArray(254, 'm'), "The server is currently offline, please try again later!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dv::DataPath("Server.ini"));
+        if (!c.ini.isEmpty())
+            writeIni(c.ini);
+        ASSERT_TRUE(startServer());
+        const dv::ServerSettings& settings = program->core().settings();
+        EXPECT_EQ(settings.serverName, c.serverName);
+        EXPECT_EQ(settings.motd, c.motd);
+        EXPECT_EQ(settings.denyMessage, c.denyMessage);
+        EXPECT_EQ(settings.minClientVersion, 99304);
+        program.reset();
+    }
+}
+
+TEST_F(ConsoleTest, ReloadSettingsPutsBackTheFilesDenyMessage)
+{
+    writeIni("[Information]\r\nServer Name=First\r\n");
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(program->core().confirmDenyMessage("Back at nine"));
+    writeIni("[Information]\r\nServer Name=Second\r\nDeny Message=Closed for painting\r\n");
+    console().mRELOAD->trigger();
+    EXPECT_EQ(panel(console::kPanelMain), "Server details and settings reloaded.");
+    EXPECT_EQ(program->core().settings().serverName, "Second");
+    EXPECT_EQ(program->core().settings().denyMessage, "Closed for painting");
+    EXPECT_FALSE(QFile::exists(dv::DataPath("Server.ini") + ".bak"));
+}
+
+TEST_F(ConsoleTest, StartUpEndsWhenTheWordListsCannotBeScanned)
+{
+    ASSERT_TRUE(QDir(dv::DataPath("Wordlists")).removeRecursively());
+    EXPECT_FALSE(startServer());
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.back().kind, "critical");
+    EXPECT_EQ(dialogs.boxes.back().title, "ScanWordlist()");
+    EXPECT_FALSE(console().isVisible());
+}
+
+TEST_F(ConsoleTest, AcceptWhileAcceptingChangesNothing)
+{
+    ASSERT_TRUE(startServer());
+    const int before = console().lvwLogging_Connections->topLevelItemCount();
+    console().mLISTENSTATE[0]->trigger();  // a click would uncheck it
+    EXPECT_TRUE(console().mLISTENSTATE[0]->isChecked());
+    EXPECT_EQ(console().lvwLogging_Connections->topLevelItemCount(), before);
+    EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
+}
+
+TEST_F(ConsoleTest, OfflineThenAcceptLetsClientsInAgain)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    const quint16 listenPort = port();
+    w.mLISTENSTATE[2]->trigger();
+    EXPECT_TRUE(w.mLISTENSTATE[2]->isChecked());
+    EXPECT_FALSE(w.mLISTENSTATE[0]->isChecked());
+    EXPECT_EQ(panel(console::kPanelListener), "OFFLINE");
+    EXPECT_EQ(panel(console::kPanelMain), "Server has been taken offline. Future connections will be ignored.");
+    EXPECT_EQ(entries(w.lvwLogging_Connections).last(), panel(console::kPanelMain));
+    EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 3);
+    TestClient refused;
+    EXPECT_FALSE(refused.connectTo(listenPort));
+
+    w.mLISTENSTATE[0]->trigger();
+    EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
+    EXPECT_EQ(panel(console::kPanelMain), "Server is now online. Future connections will be accepted.");
+    EXPECT_EQ(entries(w.lvwLogging_Connections).last(), panel(console::kPanelMain));
+    EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 3);
+    TestClient player;
+    ASSERT_TRUE(player.connectTo(port()));
+    ASSERT_TRUE(waitForRows(2));
+    EXPECT_EQ(rowOf(1)->text(0), "#001");
+    EXPECT_EQ(rowOf(1)->text(2), "Unknown User");
+    EXPECT_EQ(panel(console::kPanelConnections), "Connections: 1");
+}
+
+TEST_F(ConsoleTest, DenyThenCancelGoesBackToAccept)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    w.mLISTENSTATE[1]->trigger();
+    auto* deny = w.findChild<dv::wDenyMsg*>();
+    ASSERT_TRUE(deny);
+    EXPECT_TRUE(deny->isVisible());
+    EXPECT_FALSE(deny->isModal());
+    EXPECT_EQ(deny->windowTitle(), "Deny...");
+    EXPECT_EQ(deny->txtDenyMessage->text(), "The server is currently offline, please try again later!");
+    EXPECT_EQ(deny->txtDenyMessage->selectedText(), deny->txtDenyMessage->text());
+    EXPECT_EQ(panel(console::kPanelMain), "Please set the Deny message...");
+    EXPECT_TRUE(w.mLISTENSTATE[1]->isChecked());
+
+    QTest::mouseClick(deny->cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
+    EXPECT_FALSE(w.mLISTENSTATE[1]->isChecked());
+    EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
+    EXPECT_EQ(panel(console::kPanelMain), "Deny mode cancelled, server is back in online mode.");
+    EXPECT_EQ(program->core().listenerState(), dv::ListenerState::Accept);
+}
+
+TEST_F(ConsoleTest, DenyDialogWantsAMessageAndClosingItCancels)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    w.mLISTENSTATE[1]->trigger();
+    QPointer<dv::wDenyMsg> deny = w.findChild<dv::wDenyMsg*>();
+    ASSERT_TRUE(deny);
+    deny->txtDenyMessage->setText("   ");
+    QTest::mouseClick(deny->cmdAccept, Qt::LeftButton);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "warning");
+    EXPECT_EQ(dialogs.boxes[0].title, "cmdAccept");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "You need to put in a deny message!\r\n\r\nClick Cancel if you want to exit Deny mode.");
+    EXPECT_TRUE(deny->isVisible());
+    EXPECT_EQ(program->core().settings().denyMessage, "The server is currently offline, please try again later!");
+
+    deny->close();
+    EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
+    EXPECT_EQ(program->core().listenerState(), dv::ListenerState::Accept);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deny.isNull(); }, 5000));
+
+    // Escape is the close box too.
+    w.mLISTENSTATE[1]->trigger();
+    deny = w.findChild<dv::wDenyMsg*>();
+    ASSERT_TRUE(deny);
+    QTest::keyClick(deny, Qt::Key_Escape);
+    EXPECT_FALSE(deny && deny->isVisible());
+    EXPECT_TRUE(w.mLISTENSTATE[0]->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return deny.isNull(); }, 5000));
+
+    // Choosing another state while the dialog is open takes the dialog away.
+    w.mLISTENSTATE[1]->trigger();
+    deny = w.findChild<dv::wDenyMsg*>();
+    ASSERT_TRUE(deny);
+    w.mLISTENSTATE[2]->trigger();
+    EXPECT_FALSE(deny && deny->isVisible());
+    EXPECT_TRUE(w.mLISTENSTATE[2]->isChecked());
+    EXPECT_EQ(program->core().listenerState(), dv::ListenerState::Offline);
+    EXPECT_EQ(panel(console::kPanelListener), "OFFLINE");
+}
+
+TEST_F(ConsoleTest, ClientsConnectingInDenyModeGetTheMessageAndAreDisconnected)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    TestClient present;
+    ASSERT_TRUE(present.connectTo(port()));
+    ASSERT_TRUE(present.logIn("Ana"));
+
+    w.mLISTENSTATE[1]->trigger();
+    auto* deny = w.findChild<dv::wDenyMsg*>();
+    ASSERT_TRUE(deny);
+    deny->txtDenyMessage->setText("Closed for the tournament, back at 9!");
+    QTest::mouseClick(deny->cmdAccept, Qt::LeftButton);
+    EXPECT_EQ(panel(console::kPanelListener), "DENY");
+    EXPECT_EQ(panel(console::kPanelMain),
+              "Server has been placed in Deny mode. Clients will be given the message and then disconnected.");
+
+    TestClient late;
+    ASSERT_TRUE(late.connectTo(port()));
+    ASSERT_TRUE(late.waitForClose());
+    ASSERT_EQ(late.frames.size(), 1u);
+    EXPECT_EQ(late.frames[0].command, "SERVERMSG");
+    EXPECT_EQ(late.frames[0].data, "Closed for the tournament, back at 9!");
+    EXPECT_EQ(w.lvwSockList->topLevelItemCount(), 2);  // no row for the refused one
+    EXPECT_FALSE(present.closed());
+}
+
+TEST_F(ConsoleTest, AcceptOnATakenPortShowsTheErrorAndKeepsRunning)
+{
+    quint16 fixedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        fixedPort = probe.serverPort();
+    }
+    ASSERT_TRUE(startServer(fixedPort));
+    dv::wMain& w = console();
+    w.mLISTENSTATE[2]->trigger();
+    auto blocker = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(blocker->listen(QHostAddress::LocalHost, fixedPort));
+
+    w.mLISTENSTATE[0]->trigger();
+    EXPECT_EQ(panel(console::kPanelListener), "!ERROR!");
+    EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 4);
+    EXPECT_TRUE(entries(w.lvwLogging_Connections).last().startsWith("InitialiseMasterSocket() Error - "));
+
+    blocker.reset();
+    w.mLISTENSTATE[2]->trigger();
+    w.mLISTENSTATE[0]->trigger();
+    EXPECT_EQ(panel(console::kPanelListener), "ACCEPT");
+    TestClient player;
+    EXPECT_TRUE(player.connectTo(fixedPort));
+}
+
+TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
+{
+    struct Case {
+        std::int64_t value;
+        const char* text;
+    } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234, "1,234"}, {1234567, "1,234,567"},
+                 {1000000000000, "1,000,000,000,000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dv::FormatThousands(c.value), c.text) << c.value;
+
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    TestClient players[3];
+    for (TestClient& player : players)
+        ASSERT_TRUE(player.connectTo(port()));
+    ASSERT_TRUE(waitForRows(4));
+    EXPECT_EQ(panel(console::kPanelConnections), "Connections: 3");
+
+    QTest::mouseDClick(w.findChild<QLabel*>(console::kPanelConnections), Qt::LeftButton);
+    w.setConnectionCount(1234);
+    QTest::mouseDClick(w.findChild<QLabel*>(console::kPanelConnections), Qt::LeftButton);
+    QTest::mouseDClick(w.findChild<QLabel*>(console::kPanelListener), Qt::LeftButton);
+    QTest::mouseDClick(w.findChild<QLabel*>(console::kPanelMain), Qt::LeftButton);
+    ASSERT_EQ(dialogs.boxes.size(), 4u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Panel information..");
+    EXPECT_EQ(dialogs.boxes[0].text, "Total open Connections: 3");
+    EXPECT_EQ(dialogs.boxes[1].text, "Total open Connections: 1,234");
+    EXPECT_EQ(dialogs.boxes[2].text, "Master socket status: ACCEPT");
+    EXPECT_EQ(dialogs.boxes[3].text, "General server status: Master socket ready and waiting for incoming connections...");
+}
+
+TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    w.setClock([] { return QTime(9, 5, 7); });
+    w.log(dv::LogKind::Chat, dv::LogIcon::Information, "Ana: hello");
+    QTreeWidgetItem* chat = w.lvwLogging_Chat->topLevelItem(0);
+    EXPECT_EQ(chat->text(0), "09:05:07 - Ana: hello");
+    EXPECT_EQ(chat->data(0, dv::wMain::kIconRole).toInt(), 1);
+
+    // The protocol's control bytes are shown, not swallowed.
+    w.log(dv::LogKind::Connections, dv::LogIcon::Error, QString("XYZ") + QChar(2) + "data");
+    QTreeWidget* connections = w.lvwLogging_Connections;
+    QTreeWidgetItem* last = connections->topLevelItem(connections->topLevelItemCount() - 1);
+    EXPECT_EQ(last->text(0), QString("09:05:07 - XYZ") + QChar(0x2402) + "data");
+    EXPECT_EQ(last->data(0, dv::wMain::kIconRole).toInt(), 4);
+
+    w.showPage(3);
+    QCoreApplication::processEvents();  // lays the shown page out
+    const QPoint firstRow = connections->visualItemRect(connections->topLevelItem(0)).center();
+    QTest::mouseClick(connections->viewport(), Qt::LeftButton, {}, firstRow);
+    QTest::mouseDClick(connections->viewport(), Qt::LeftButton, {}, firstRow);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Connection Log...");
+    EXPECT_EQ(dialogs.boxes[0].text, connections->topLevelItem(0)->text(0));
+
+    for (int i = 0; i < dv::wMain::kMaxLogEntries + 3; ++i)
+        w.log(dv::LogKind::General, dv::LogIcon::Information, QString::number(i));
+    EXPECT_EQ(w.lvwLogging_General->topLevelItemCount(), dv::wMain::kMaxLogEntries);
+    EXPECT_EQ(w.lvwLogging_General->topLevelItem(0)->text(0), "09:05:07 - 3");
+}
+
+TEST_F(ConsoleTest, ToolbarPagesShareOnePlace)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    w.showPage(3);
+    EXPECT_EQ(w.currentPage(), 3);
+    EXPECT_TRUE(w.picTab[2]->isVisible());
+    EXPECT_FALSE(w.picTab[0]->isVisible());
+    EXPECT_TRUE(w.tbrButtons[2]->isChecked());
+    EXPECT_FALSE(w.tbrButtons[0]->isChecked());
+    const QRect pageGeometry = w.picTab[2]->geometry();
+    EXPECT_EQ(pageGeometry, w.picTab[0]->geometry());
+
+    w.showPage(3);  // pressing Logs again changes nothing
+    EXPECT_EQ(w.currentPage(), 3);
+    EXPECT_TRUE(w.tbrButtons[2]->isChecked());
+    EXPECT_EQ(w.picTab[2]->geometry(), pageGeometry);
+
+    w.resize(w.width() + 100, w.height() + 80);
+    QTest::qWait(0);
+    EXPECT_EQ(w.picTab[2]->size(), w.centralWidget()->size());
+    EXPECT_LT(w.tabLogs->width(), w.picTab[2]->width());
+}
+
+TEST_F(ConsoleTest, OpMenuIsOnlyForConnectionRows)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    TestClient player;
+    ASSERT_TRUE(player.connectTo(port()));
+    ASSERT_TRUE(waitForRows(2));
+
+    select(0);
+    QTest::mouseRelease(w.lvwSockList->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(w.mOPMENU->isVisible());
+    for (QAction* action : {w.mUSERINFO, w.mMESSAGEUSER, w.mMESSAGEALL, w.mKICKUSER})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_TRUE(w.lvwSockList->toolTip().isEmpty());
+    w.mOPMENU->hide();
+
+    select(1);
+    w.showOpMenu(QPoint(10, 10));
+    for (QAction* action : {w.mUSERINFO, w.mMESSAGEUSER, w.mMESSAGEALL, w.mKICKUSER})
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    w.mOPMENU->hide();
+}
+
+TEST_F(ConsoleTest, KickedPlayerIsToldAndLeavesWithTheReason)
+{
+    ASSERT_TRUE(startServer());
+    TestClient ana, bob;
+    ASSERT_TRUE(ana.connectTo(port()));
+    ASSERT_TRUE(ana.logIn("Ana"));
+    ASSERT_TRUE(bob.connectTo(port()));
+    ASSERT_TRUE(bob.logIn("Bob"));
+    ASSERT_TRUE(waitForRows(3));
+    const QByteArray bobId = bob.frames[std::size_t(bob.waitFor("USEROK"))].data;
+    const int anaSeen = int(ana.frames.size());
+    const int bobSeen = int(bob.frames.size());
+
+    select(2);
+    dialogs.replies = {QString("drawing rude words")};
+    console().mKICKUSER->trigger();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Kick User...");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "If you are sure you want to kick Bob, then please enter a reason and press Return. Otherwise press "
+              "Escape or click Cancel. You are limited to 512 characters.");
+    EXPECT_EQ(dialogs.boxes[0].defaultText, "[no reason given]");
+
+    const int notice = ana.waitFor("NOTICE", anaSeen);
+    ASSERT_GE(notice, 0);
+    EXPECT_EQ(ana.frames[std::size_t(notice)].data, "Bob has been kicked by the sever operator: drawing rude words");
+    const int kickop = bob.waitFor("KICKOP", bobSeen);
+    ASSERT_GE(kickop, 0);
+    EXPECT_EQ(bob.frames[std::size_t(kickop)].data, "drawing rude words");
+    // The notice went out before KICKOP, so it would be here by now.
+    EXPECT_FALSE(bob.commands(bobSeen).contains("NOTICE"));
+    EXPECT_FALSE(bob.closed());
+
+    bob.send(dv::msg::Build(dv::msg::c2s::Say, {"still here"}));
+    ASSERT_TRUE(bob.waitForClose());
+    const int part = ana.waitFor("PART", anaSeen);
+    ASSERT_GE(part, 0);
+    EXPECT_EQ(ana.frames[std::size_t(part)].fields(),
+              (QList<QByteArray>{bobId, "Kicked by the server operator: drawing rude words"}));
+    EXPECT_TRUE(waitForRows(2));
+}
+
+TEST_F(ConsoleTest, OperatorMessagesReachTheirPlayers)
+{
+    ASSERT_TRUE(startServer());
+    TestClient ana, greeter;
+    ASSERT_TRUE(ana.connectTo(port()));
+    ASSERT_TRUE(ana.logIn("Ana"));
+    ASSERT_TRUE(greeter.connectTo(port()));
+    greeter.send(dv::msg::Build(dv::msg::c2s::Greeting, {dv::VersionText()}));
+    ASSERT_GE(greeter.waitFor(dv::kServerGreeting), 0);
+    ASSERT_TRUE(waitForRows(3));
+
+    // A connection that has only greeted still gets a personal message;
+    // a cancelled or blank one sends nothing.
+    select(2);
+    dialogs.replies = {QString("Welcome!"), std::nullopt, QString("   "), QString("Second")};
+    for (int i = 0; i < 4; ++i)
+        console().mMESSAGEUSER->trigger();
+    EXPECT_EQ(dialogs.boxes[0].title, "Message User...");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Enter the message to send to Unknown User. You are limited to maximum of 512 characters.");
+    const int first = greeter.waitFor("SERVERMSG");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(greeter.frames[std::size_t(first)].data, "Welcome!");
+    const int second = greeter.waitFor("SERVERMSG", first + 1);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(greeter.frames[std::size_t(second)].data, "Second");
+
+    // To every logged-in player, cut to 512; the greeter is not logged in.
+    dialogs.replies = {QString(600, 'x'), QString("Last")};
+    console().mMESSAGEALL->trigger();
+    EXPECT_EQ(dialogs.boxes.back().title, "Message All Users...");
+    const int all = ana.waitFor("SERVERMSG");
+    ASSERT_GE(all, 0);
+    EXPECT_EQ(ana.frames[std::size_t(all)].data, QByteArray(512, 'x'));
+    console().mMESSAGEUSER->trigger();
+    const int last = greeter.waitFor("SERVERMSG", second + 1);
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(greeter.frames[std::size_t(last)].data, "Last");
+}
+
+TEST_F(ConsoleTest, UserInfoShowsThePlayersProfile)
+{
+    ASSERT_TRUE(startServer());
+    TestClient ana;
+    ASSERT_TRUE(ana.connectTo(port()));
+    ASSERT_TRUE(ana.logIn("Ana"));
+    ASSERT_TRUE(waitForRows(2));
+    select(1);
+    console().mUSERINFO->trigger();
+    auto* info = console().findChild<dv::wUserInfo*>();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_FALSE(info->isModal());
+    EXPECT_EQ(info->windowTitle(), "User Information");
+    EXPECT_EQ(info->txtPlayerName->text(), "Ana");
+    EXPECT_EQ(info->txtAge->text(), "25");
+    EXPECT_EQ(info->txtLocation->text(), "Lisbon");
+    EXPECT_EQ(info->txtHomepage->text(), "http://home.test");
+    EXPECT_EQ(info->txtQuote->text(), "Hi!");
+    EXPECT_TRUE(info->optFemale->isChecked());
+    EXPECT_FALSE(info->optMale->isEnabled());
+    EXPECT_TRUE(info->txtAge->isReadOnly());
+}
+
+TEST_F(ConsoleTest, QuitTellsEveryPlayerBeforeTheEnd)
+{
+    ASSERT_TRUE(startServer());
+    TestClient players[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(players[i].connectTo(port()));
+        ASSERT_TRUE(players[i].logIn("P" + QByteArray::number(i)));
+    }
+    console().mQUIT->trigger();
+    EXPECT_FALSE(console().isVisible());
+    for (TestClient& player : players) {
+        ASSERT_TRUE(player.waitForClose());
+        ASSERT_FALSE(player.frames.empty());
+        EXPECT_EQ(player.frames.back().command, "SERVERQUIT");
+        EXPECT_EQ(player.frames.back().data, "Server has been closed.");
+    }
+}
+
+TEST_F(ConsoleTest, TheCloseBoxEndsTheServerSilently)
+{
+    ASSERT_TRUE(startServer());
+    TestClient ana;
+    ASSERT_TRUE(ana.connectTo(port()));
+    ASSERT_TRUE(ana.logIn("Ana"));
+    const std::size_t seen = ana.frames.size();
+    console().close();
+    ASSERT_TRUE(ana.waitForClose());
+    EXPECT_EQ(ana.frames.size(), seen);
+}
+
+TEST_F(ConsoleTest, VersionCheckReportsInThePanelAndTheLog)
+{
+    using dv::test::HttpResponder;
+    using dv::test::HttpResponse;
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    QStringList opened;
+    dv::mShellExe::SetOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    auto checkAgainst = [&](quint16 responderPort) {
+        writeIni(QStringLiteral("[Links]\r\nUpdate Host=http://127.0.0.1:%1\r\nDownload Host=dl.example.test\r\n")
+                     .arg(responderPort)
+                     .toLatin1());
+        w.mRELOAD->trigger();
+        w.setGeneralStatus(QString());
+        w.mCHECKVERSION->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel(console::kPanelMain).isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.mCHECKVERSION->isEnabled(); }, 10000));
+    };
+
+    for (const QByteArray& body : {QByteArray("99305"), QByteArray()}) {
+        HttpResponder current(HttpResponse(body));
+        checkAgainst(current.port());
+        EXPECT_EQ(panel(console::kPanelMain),
+                  "Check done. You are already running the latest version of the server.");
+        EXPECT_TRUE(current.request.startsWith(
+            "GET /quillhaus/!updates/doodlevox/doodlevox_server.txt HTTP/1.1\r\n"));
+    }
+
+    HttpResponder newer(HttpResponse("100000"));
+    dialogs.answerYes = true;
+    writeIni(QStringLiteral("[Links]\r\nUpdate Host=127.0.0.1:%1\r\nDownload Host=dl.example.test\r\n")
+                 .arg(newer.port())
+                 .toLatin1());
+    w.mRELOAD->trigger();
+    w.mCHECKVERSION->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000));
+    EXPECT_EQ(dialogs.boxes.back().title, "New version available..");
+    EXPECT_EQ(dialogs.boxes.back().text, "There is an updated Doodlevox server available for download!\r\n"
+                                         "Would you like to be taken to the download page?");
+    EXPECT_EQ(opened, QStringList{"http://dl.example.test/quillhaus/prods/downloads/index.html"});
+    EXPECT_TRUE(w.isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.mCHECKVERSION->isEnabled(); }, 10000));
+
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    checkAgainst(closedPort);
+    EXPECT_EQ(panel(console::kPanelMain), "Error checking for update! Please check the logs!");
+    EXPECT_EQ(lastIcon(w.lvwLogging_Connections), 4);
+    EXPECT_EQ(entries(w.lvwLogging_Connections).last(),
+              QStringLiteral("There was an error checking for a newer version of the server - %1: Connection refused.")
+                  .arg(int(QAbstractSocket::ConnectionRefusedError)));
+}
+
+TEST_F(ConsoleTest, VersionCheckAndLinksSayWhenTheyAreNotConfigured)
+{
+    ASSERT_TRUE(startServer());
+    dv::wMain& w = console();
+    QStringList opened;
+    dv::mShellExe::SetOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    w.mCHECKVERSION->trigger();
+    EXPECT_EQ(panel(console::kPanelMain), console::kUpdateNotConfigured);
+    EXPECT_TRUE(w.mCHECKVERSION->isEnabled());
+
+    w.mFORUM->trigger();
+    w.mWEBSITE->trigger();
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Link not configured..");
+    EXPECT_EQ(dialogs.boxes[0].text, console::kForumNotConfigured);
+    EXPECT_EQ(dialogs.boxes[1].text, console::kWebsiteNotConfigured);
+    EXPECT_TRUE(opened.isEmpty());
+
+    writeIni("[Links]\r\nForum Host=forum.example.test\r\nForum Board=doodlevox\r\n");
+    w.mRELOAD->trigger();
+    w.mFORUM->trigger();
+    EXPECT_EQ(opened, QStringList{"http://forum.example.test/index.cgi?pbuser=doodlevox"});
+    EXPECT_TRUE(w.isMinimized());
+}
+
+TEST_F(ConsoleTest, AboutShowsItsTextOrTheError)
+{
+    ASSERT_TRUE(startServer());
+    console().mABOUT->trigger();
+    auto* about = console().findChild<dv::wAbout*>();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->cmdClose->toolTip(), "Dismiss this window");
+    EXPECT_EQ(about->rtbAbout->toPlainText(), "There was an error loading: " + dv::DataPath("Misc/About.dat"));
+}
+
+} // namespace
