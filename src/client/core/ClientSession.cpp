@@ -512,6 +512,12 @@ void ClientSession::SetArtist(std::int32_t id)
     }
 }
 
+void ClientSession::SetAdminLabel(const QByteArray& name)
+{
+    m_labels.labAdmin = name;
+    Changed();
+}
+
 void ClientSession::ClearUserLists()
 {
     m_players.Clear();

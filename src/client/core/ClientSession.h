@@ -116,6 +116,7 @@ public:
 
     // ---- room and game state ----
     void SetArtist(std::int32_t id);
+    void SetAdminLabel(const QByteArray& name);
     void ClearUserLists();
 
     ConnectionPhase phase() const { return m_phase; }

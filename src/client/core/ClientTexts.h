@@ -104,4 +104,60 @@ inline constexpr char kNeedDescription[] = "You need to enter a description for 
 inline constexpr char kExistsTitle[] = "Already exists..";
 inline constexpr char kExistsText[] = "This favourite already exists!";
 
+// ---- chat input and slash commands ------------------------------------------------------
+inline constexpr char kNotConnected[] = "Cannot send, not connected to a server.";
+inline constexpr char kRepeatRefused[] = "You cannot send the same text more than 3 times in a row.";
+inline constexpr char kUnknownCommand[] = "Unknown command - type /help for command list.";
+inline constexpr char kCommandFailed[] = "Error encountered while processing a command ";
+inline constexpr char kCommandFailedIn[] = "in DoUserCommand(). Command was '";
+inline constexpr char kCommandFailedWas[] = "', error was ";
+inline constexpr char kJoinFailed[] = "Error in StringArrayParsTogether. UBound = ";
+inline constexpr char kConnectSyntax[] = "Syntax is /Connect <server_ip>.";
+inline constexpr char kAlreadyDisconnected[] = "You are already disconnected.";
+inline constexpr char kCommandPartReason[] = "Quitting";
+inline constexpr char kNickSyntax[] = "Syntax is /NICK your_new_nickname. No spaces.";
+inline constexpr char kNickRefused[] = "Sorry, but you cannot use this nickname. Please choose another.";
+inline constexpr char kNickChanged[] = "Your nickname has now been changed to ";
+inline constexpr char kMeSyntax[] = "Syntax is /ME <action>.";
+inline constexpr char kQuitReason[] = "Quitting (via CLI).";
+inline constexpr char kDebugTitle[] = "-- DEBUG INFORMATION --";
+inline constexpr char kDebugQuitMessage[] = "Generic Quit Message\t = [000] False";
+inline constexpr char kDebugChatBar[] = "ChatBar\t\t = ";
+inline constexpr char kDebugMotdLength[] = "Server MOTD Length\t = [";
+inline constexpr char kDebugConnected[] = "Connected Status\t = ";
+inline constexpr const char* kHelpLines[] = {
+    "Currently implemented commands:",
+    "  /connect <server>   - Connect to <server> IP address.",
+    "  /disconnect [reason] - Disconnect from server.",
+    "  /nick <nickname>     - Change your nickname to <nickname>.",
+    "  /part [reason]           - Leave room, optionally with [reason].",
+    "  /me <action>           - 'perform' an action.",
+    "  /clear                        - Clear chat buffer.",
+    "  /quit                          - Quit Doodlevox. Doesn't work yet.",
+    "  /debug                      - Print debugging info.",
+};
+// Answers of the commands the help leaves out.
+inline constexpr char kJokeDrat[] = "Language! The pencils are blushing.";
+inline constexpr char kJokeBlast[] = "Blast away all you like, the eraser has heard worse.";
+inline constexpr char kJokeMaker[] = "Quillpoke Inkworks: proudly sharpening pencils since last Tuesday.";
+inline constexpr char kJokeList[] = "The Inklings list is where doodles go to be discussed at great length.";
+inline constexpr char kJokeChannel[] = "Pull up a beanbag, the Doodle Den never closes.";
+inline constexpr char kJokeName[] = "Mortimer is still drawing that horse. It looks like a sofa.";
+inline constexpr char kJokeAnimal[] = "The goat ate your last drawing. It said it tasted of crayon.";
+
+// ---- sound events ----------------------------------------------------------------------------
+inline constexpr char kPlaySound[] = "PlaySound";
+inline constexpr char kUnknownSoundEvent[] = "An unknown sound event was passed: ";
+
+// ---- version check ---------------------------------------------------------------------------
+inline constexpr char kMenuCheckVersion[] = "Check for new version..";
+inline constexpr char kUpdate[] = "Update";
+inline constexpr char kUpToDate[] = "You are already running the latest version of the client.";
+inline constexpr char kUpdateAvailable[] = "There is an updated Doodlevox client available for download!";
+inline constexpr char kUpdateFailed[] = "There was an error checking for an update - ";
+inline constexpr char kUpdateNotConfigured[] =
+    "No update host is set. Add \"Update Host\" to the [Links] section of Client.ini.";
+inline constexpr char kDownloadNotConfigured[] =
+    "No download address is set. Add \"Download Host\" to the [Links] section of Client.ini.";
+
 } // namespace dv::client::text

@@ -50,6 +50,9 @@ void ServerConnection::close()
 void ServerConnection::write(const QByteArray& frame)
 {
     m_socket.write(frame);
+    // Hand it to the system now: a goodbye sent just before the program
+    // ends would otherwise die in our buffer.
+    m_socket.flush();
 }
 
 void ServerConnection::onConnected()

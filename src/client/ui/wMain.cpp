@@ -1,5 +1,8 @@
 #include "wMain.h"
 
+#include "Audio.h"
+#include "ChatInput.h"
+#include "ChatInputBox.h"
 #include "ClientSession.h"
 #include "ClientTexts.h"
 #include "Dialogs.h"
@@ -9,6 +12,8 @@
 #include "Palette.h"
 #include "ProfileWindows.h"
 #include "Text.h"
+#include "UserCommands.h"
+#include "VersionCheck.h"
 #include "Version.h"
 #include "mAPI.h"
 #include "wAbout.h"
@@ -182,6 +187,9 @@ void wMain::buildMenus()
     about->addAction(mABOUT);
     about->addSeparator();
     about->addActions({mFORUM, mWEBSITE});
+    about->addSeparator();
+    mCHECKVERSION = Action(this, "mCHECKVERSION", text::kMenuCheckVersion);
+    about->addAction(mCHECKVERSION);
 
     // The player list's pop-up menu; it has no place on the menu bar.
     mUSERMENU = new QMenu(QStringLiteral("UserMenu"), this);
@@ -344,6 +352,24 @@ void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings&
     lvwUsers->header()->resizeSection(0, 115);
     lvwUsers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     controlsChanged();
+    attachChat();
+}
+
+void wMain::attachChat()
+{
+    ClientSession& session = *m_session;
+    m_audio = new Audio(session, this);
+    m_commands = std::make_unique<UserCommands>(session);
+    m_commands->hooks.showReservedNickname = [this] {
+        if (ShowReservedNicknameMessage(this, ReservedNicknameForm::YesNo, *m_dialogs))
+            ShowProfileEditor();
+    };
+    m_commands->hooks.closeMainWindow = [this] { close(); };
+    m_commands->hooks.chatBarFloats = [this] { return mCHATBAR_FLOAT->isChecked(); };
+    m_chatSender = std::make_unique<ChatSender>(session, *m_commands);
+    new ChatInputBox(txtChat, *m_chatSender, [this] { m_session->PlaySoundEvent(4); });
+    m_versionCheck = new VersionCheck(this, mCHECKVERSION, session, *m_dialogs, m_links);
+    connect(mCHECKVERSION, &QAction::triggered, m_versionCheck, &VersionCheck::start);
 }
 
 // ---- load, resize, unload ----------------------------------------------------------------
@@ -465,6 +491,12 @@ void wMain::controlsChanged()
     labWord->setText(FromWire(l.labWord));
     labWord->setToolTip(FromWire(l.labWord));
     labRounds->setText(FromWire(l.labRounds));
+}
+
+void wMain::playSoundEvent(int event)
+{
+    if (m_audio)
+        m_audio->PlaySoundEvent(event);
 }
 
 void wMain::clearPad()

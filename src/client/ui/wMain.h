@@ -22,6 +22,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 
 namespace dv {
 class Dialogs;
@@ -29,8 +30,12 @@ class Dialogs;
 
 namespace dv::client {
 
+class Audio;
+class ChatSender;
 class ClientSession;
 class PadWidget;
+class UserCommands;
+class VersionCheck;
 class wServers;
 class wUserInfo;
 class wUserProfile;
@@ -67,6 +72,12 @@ public:
     void clearPad() override;
     void focusChatInput() override;
     void showUserInfo(const QList<QByteArray>& fields) override;
+    void playSoundEvent(int event) override;
+
+    // The send rule every chat input shares (its repeat guard included),
+    // and the sound player.
+    ChatSender& chatSender() { return *m_chatSender; }
+    Audio& audio() { return *m_audio; }
 
     // Menus ("Main", "Edit", "View", "About") and the player-list menu.
     QAction* mCONNECT = nullptr;
@@ -81,6 +92,7 @@ public:
     QAction* mABOUT = nullptr;
     QAction* mFORUM = nullptr;
     QAction* mWEBSITE = nullptr;
+    QAction* mCHECKVERSION = nullptr;
     QMenu* mUSERMENU = nullptr;
     QAction* mUSERINFORMATION = nullptr;
     QMenu* mADMINISTRATE = nullptr;
@@ -140,6 +152,12 @@ private:
     QPointer<wServers> m_servers;
     QPointer<wUserProfile> m_profile;
     QPointer<wUserInfo> m_userInfo;
+    // Chat input, slash commands, sounds and the version check.
+    void attachChat();
+    std::unique_ptr<UserCommands> m_commands;
+    std::unique_ptr<ChatSender> m_chatSender;
+    Audio* m_audio = nullptr;
+    VersionCheck* m_versionCheck = nullptr;
 };
 
 } // namespace dv::client

@@ -1,0 +1,51 @@
+#include "ChatInput.h"
+
+#include "ClientSession.h"
+#include "ClientTexts.h"
+#include "UserCommands.h"
+
+#include "Messages.h"
+#include "Text.h"
+
+namespace dv::client {
+
+namespace t = text;
+
+ChatSender::ChatSender(ClientSession& session, UserCommands& commands) : m_session(session), m_commands(commands) {}
+
+void ChatSender::SendChatLine(const QByteArray& line)
+{
+    if (line.startsWith('/')) {
+        m_commands.DoUserCommand(line);
+        return;
+    }
+    if (!m_session.IsConnected()) {
+        m_session.AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kNotConnected), colour::kBlack);
+        return;
+    }
+    repeatCount = line == lastSentChat ? repeatCount + 1 : 0;
+    if (repeatCount >= kMaxRepeats) {
+        m_session.AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kRepeatRefused), colour::kRed);
+        return;
+    }
+    lastSentChat = line;
+    m_session.SendToServer(msg::Build(msg::c2s::Say, {line}));
+}
+
+bool ChatInput::Enter(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    m_sender.SendChatLine(ToWire(text));
+    recallSlot = text;
+    return true;
+}
+
+QString ChatInput::Recall(const QString& text)
+{
+    QString shown = recallSlot;
+    recallSlot = text;
+    return shown;
+}
+
+} // namespace dv::client

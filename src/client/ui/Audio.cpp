@@ -1,0 +1,66 @@
+#include "Audio.h"
+
+#include "ClientSession.h"
+#include "ClientTexts.h"
+
+#include "DataPath.h"
+
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace dv::client {
+
+namespace {
+constexpr const char* kSoundFiles[Audio::kEventCount] = {
+    "join.wav", "newmsg.wav", "wordfound.wav", "keyclick.wav", "mouseclick.wav",
+};
+} // namespace
+
+Audio::Audio(ClientSession& session, QObject* parent) : QObject(parent), m_session(session) {}
+
+QString Audio::SoundFile(int event)
+{
+    if (event < 1 || event > kEventCount)
+        return {};
+    return DataPath(QStringLiteral("Sound/") + QLatin1String(kSoundFiles[event - 1]));
+}
+
+void Audio::PlaySoundEvent(int event)
+{
+    if (event < 1 || event > kEventCount) {
+        m_session.AddChatLine(QLatin1String(text::kPlaySound),
+                              QLatin1String(text::kUnknownSoundEvent) + QString::number(event) + QLatin1Char('.'),
+                              colour::kMagenta);
+        return;
+    }
+    if (m_session.soundSwitches[std::size_t(event - 1)])
+        play(SoundFile(event));
+}
+
+void Audio::setPlayerForTesting(std::function<void(const QString& path)> player)
+{
+    m_testPlayer = std::move(player);
+}
+
+void Audio::play(const QString& path)
+{
+    // Checked every time, so a deleted sound folder silences every event
+    // (and the player has no missing file to warn about).
+    if (!QFileInfo(path).isFile())
+        return;
+    if (m_testPlayer) {
+        m_testPlayer(path);
+        return;
+    }
+    QSoundEffect*& effect = m_effects[path];
+    if (!effect) {
+        effect = new QSoundEffect(this);
+        effect->setSource(QUrl::fromLocalFile(path));
+    }
+    for (QSoundEffect* other : std::as_const(m_effects))
+        other->stop();
+    effect->play();
+}
+
+} // namespace dv::client
