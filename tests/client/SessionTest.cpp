@@ -321,6 +321,22 @@ TEST_F(Session, CloseResetsTheRoomButKeepsTheLabels)
     EXPECT_EQ(session.phase(), ConnectionPhase::Offline);
 }
 
+TEST_F(Session, ConnectingElsewhereLeavesTheOldRoom)
+{
+    logIn(100000);
+    sendUserList({Player(100000, "Painter"), Player(100001, "Guest")});
+    ASSERT_EQ(session.players().Count(), 2);
+
+    session.ConnectToServer("192.0.2.7");
+    EXPECT_EQ(transport.closes, 1);
+    EXPECT_EQ(session.players().Count(), 0);
+    EXPECT_EQ(session.myUserId, 0);
+    EXPECT_FALSE(controls().mDISCONNECT);
+    EXPECT_FALSE(controls().chkAutoSkipGo);
+    EXPECT_EQ(session.phase(), ConnectionPhase::Connecting);
+    EXPECT_EQ(transport.remote, "192.0.2.7");
+}
+
 TEST_F(Session, ErrorTextsByNumber)
 {
     struct Case {
