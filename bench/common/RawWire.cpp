@@ -1,0 +1,61 @@
+#include "RawWire.h"
+
+#include "Numbers.h"
+
+#include <cstring>
+
+namespace dv::bench {
+
+char* RawReader::prepare(std::size_t n)
+{
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_buffer.size() < m_end + n)
+        m_buffer.resize(m_end + n);
+    return m_buffer.data() + m_end;
+}
+
+std::optional<std::string_view> RawReader::next()
+{
+    const char* start = m_buffer.data() + m_begin;
+    const void* at = std::memchr(start, kFrameTerminator, m_end - m_begin);
+    if (!at)
+        return std::nullopt;
+    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(at) - start);
+    m_begin += length + 1;
+    if (m_begin == m_end)
+        m_begin = m_end = 0;
+    return std::string_view(start, length);
+}
+
+RawFrame CutFrame(std::string_view frame)
+{
+    return {Head(frame, kCommandSeparator), Tail(frame, kCommandSeparator)};
+}
+
+std::string_view Head(std::string_view text, char separator)
+{
+    const std::size_t at = text.find(separator);
+    return at == std::string_view::npos ? text : text.substr(0, at);
+}
+
+std::string_view Tail(std::string_view text, char separator)
+{
+    const std::size_t at = text.find(separator);
+    return at == std::string_view::npos ? std::string_view() : text.substr(at + 1);
+}
+
+void AppendFrame(std::string& out, std::string_view command, std::string_view data)
+{
+    out.append(command).append(1, kCommandSeparator).append(data).append(1, kFrameTerminator);
+}
+
+long long ReadNumber(std::string_view text)
+{
+    return ReadInteger(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+} // namespace dv::bench

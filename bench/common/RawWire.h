@@ -1,0 +1,52 @@
+#pragma once
+// The wire protocol at the level of bytes, for the load generator and the
+// reference relay: plain buffers and views, no Qt containers, so that neither
+// program spends its time in allocation and the figures measure the server.
+
+#include "Frame.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dv::bench {
+
+// A receive buffer cut into frames in place. Views handed out by next() stay
+// valid until the next prepare().
+class RawReader {
+public:
+    // Room for at least n more bytes; write there, then commit what arrived.
+    char* prepare(std::size_t n);
+    void commit(std::size_t n) { m_end += n; }
+
+    // The next whole frame, terminator removed.
+    std::optional<std::string_view> next();
+    // Bytes held after the last terminator handed out.
+    std::size_t pending() const { return m_end - m_begin; }
+
+private:
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+};
+
+// The command word and the data of a frame.
+struct RawFrame {
+    std::string_view command;
+    std::string_view data;
+};
+RawFrame CutFrame(std::string_view frame);
+
+// The text before / after the first separator.
+std::string_view Head(std::string_view text, char separator = kFieldSeparator);
+std::string_view Tail(std::string_view text, char separator = kFieldSeparator);
+
+// Appends command word, byte 2, data, byte 1.
+void AppendFrame(std::string& out, std::string_view command, std::string_view data);
+
+// Longest leading decimal prefix with an optional sign; none reads 0.
+long long ReadNumber(std::string_view text);
+
+} // namespace dv::bench
