@@ -3,6 +3,7 @@
 #include "Numbers.h"
 
 #include <cstring>
+#include <sys/epoll.h>
 
 namespace dv::bench {
 
@@ -51,6 +52,14 @@ std::string_view Tail(std::string_view text, char separator)
 void AppendFrame(std::string& out, std::string_view command, std::string_view data)
 {
     out.append(command).append(1, kCommandSeparator).append(data).append(1, kFrameTerminator);
+}
+
+void EpollWatch(int epoll, int operation, int fd, bool writable, std::uint64_t tag)
+{
+    epoll_event event{};
+    event.events = EPOLLIN | (writable ? EPOLLOUT : 0u);
+    event.data.u64 = tag;
+    epoll_ctl(epoll, operation, fd, &event);
 }
 
 long long ReadNumber(std::string_view text)

@@ -6,6 +6,7 @@
 #include "Frame.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ std::string_view Tail(std::string_view text, char separator = kFieldSeparator);
 
 // Appends command word, byte 2, data, byte 1.
 void AppendFrame(std::string& out, std::string_view command, std::string_view data);
+
+// Adds (EPOLL_CTL_ADD) or changes (EPOLL_CTL_MOD) a descriptor in an epoll
+// set: readable always, writable when asked, with a tag to know it by.
+void EpollWatch(int epoll, int operation, int fd, bool writable, std::uint64_t tag);
 
 // Longest leading decimal prefix with an optional sign; none reads 0.
 long long ReadNumber(std::string_view text);

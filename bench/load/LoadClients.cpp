@@ -43,10 +43,7 @@ LoadClients::LoadClients(int port, int count)
         setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         if (connect(c.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS)
             fail(i, std::string("connect: ") + std::strerror(errno));
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLOUT;
-        event.data.u64 = std::uint64_t(i);
-        epoll_ctl(m_epoll, EPOLL_CTL_ADD, c.fd, &event);
+        EpollWatch(m_epoll, EPOLL_CTL_ADD, c.fd, true, std::uint64_t(i));
     }
 }
 
@@ -109,10 +106,7 @@ void LoadClients::watchExtra(int fd, std::function<void()> onReady)
 {
     m_extraFd = fd;
     m_onExtra = std::move(onReady);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = kExtraTag;
-    epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event);
+    EpollWatch(m_epoll, EPOLL_CTL_ADD, fd, false, kExtraTag);
 }
 
 void LoadClients::fail(int index, const std::string& why)
@@ -151,10 +145,7 @@ void LoadClients::watchWrite(int index, bool on)
     if (c.watchingWrite == on)
         return;
     c.watchingWrite = on;
-    epoll_event event{};
-    event.events = EPOLLIN | (on ? EPOLLOUT : 0u);
-    event.data.u64 = std::uint64_t(index);
-    epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &event);
+    EpollWatch(m_epoll, EPOLL_CTL_MOD, c.fd, on, std::uint64_t(index));
 }
 
 void LoadClients::receive(int index)

@@ -60,7 +60,7 @@ public:
     explicit Relay(int listener) : m_listener(listener)
     {
         m_epoll = epoll_create1(0);
-        Watch(m_listener, EPOLLIN, -1);
+        dv::bench::EpollWatch(m_epoll, EPOLL_CTL_ADD, m_listener, false, Tag(-1));
     }
 
     [[noreturn]] void run()
@@ -85,16 +85,10 @@ public:
     }
 
 private:
+    // Slot -1 is the listener.
+    static std::uint64_t Tag(int slot) { return static_cast<std::uint64_t>(slot + 1); }
     bool alive(int slot) const { return slot < int(m_slots.size()) && m_slots[std::size_t(slot)]; }
     Connection& at(int slot) { return *m_slots[std::size_t(slot)]; }
-
-    void Watch(int fd, unsigned events, int slot)
-    {
-        epoll_event event{};
-        event.events = events;
-        event.data.u64 = static_cast<std::uint64_t>(slot + 1);
-        epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event);
-    }
 
     void rewatch(int slot, bool wantsWrite)
     {
@@ -102,10 +96,7 @@ private:
         if (c.wantsWrite == wantsWrite)
             return;
         c.wantsWrite = wantsWrite;
-        epoll_event event{};
-        event.events = EPOLLIN | (wantsWrite ? EPOLLOUT : 0u);
-        event.data.u64 = static_cast<std::uint64_t>(slot + 1);
-        epoll_ctl(m_epoll, EPOLL_CTL_MOD, c.fd, &event);
+        dv::bench::EpollWatch(m_epoll, EPOLL_CTL_MOD, c.fd, wantsWrite, Tag(slot));
     }
 
     void acceptAll()
@@ -125,7 +116,7 @@ private:
             Connection& c = at(slot);
             c.fd = fd;
             c.id = m_nextId++;
-            Watch(fd, EPOLLIN, slot);
+            dv::bench::EpollWatch(m_epoll, EPOLL_CTL_ADD, fd, false, Tag(slot));
         }
     }
 
