@@ -7,16 +7,17 @@
 
 namespace dv::bench {
 
-char* RawReader::prepare(std::size_t n)
+void RawReader::append(std::string_view arrival)
 {
     if (m_begin > 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
     }
-    if (m_buffer.size() < m_end + n)
-        m_buffer.resize(m_end + n);
-    return m_buffer.data() + m_end;
+    if (m_buffer.size() < m_end + arrival.size())
+        m_buffer.resize(m_end + arrival.size());
+    std::memcpy(m_buffer.data() + m_end, arrival.data(), arrival.size());
+    m_end += arrival.size();
 }
 
 std::optional<std::string_view> RawReader::next()

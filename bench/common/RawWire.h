@@ -15,12 +15,12 @@
 namespace dv::bench {
 
 // A receive buffer cut into frames in place. Views handed out by next() stay
-// valid until the next prepare().
+// valid until the next append(). Sockets are read into one scratch buffer
+// shared by every connection and the arrival appended here, so an idle
+// connection holds only its unterminated tail, not a whole read's worth.
 class RawReader {
 public:
-    // Room for at least n more bytes; write there, then commit what arrived.
-    char* prepare(std::size_t n);
-    void commit(std::size_t n) { m_end += n; }
+    void append(std::string_view arrival);
 
     // The next whole frame, terminator removed.
     std::optional<std::string_view> next();

@@ -17,7 +17,6 @@ namespace dv::bench {
 
 namespace {
 constexpr std::uint64_t kExtraTag = ~std::uint64_t(0);
-constexpr std::size_t kReadChunk = 256 * 1024;
 
 std::string Bytes(const QByteArray& frame) { return frame.toStdString(); }
 std::string_view Word(const msg::MessageSpec& spec) { return spec.word; }
@@ -151,7 +150,7 @@ void LoadClients::watchWrite(int index, bool on)
 void LoadClients::receive(int index)
 {
     Client& c = at(index);
-    const ssize_t got = recv(c.fd, c.input.prepare(kReadChunk), kReadChunk, 0);
+    const ssize_t got = recv(c.fd, m_scratch.data(), m_scratch.size(), 0);
     if (got == 0)
         return fail(index, "closed by the server");
     if (got < 0) {
@@ -159,7 +158,7 @@ void LoadClients::receive(int index)
             fail(index, std::string("recv: ") + std::strerror(errno));
         return;
     }
-    c.input.commit(std::size_t(got));
+    c.input.append(std::string_view(m_scratch.data(), std::size_t(got)));
     while (c.fd >= 0) {
         const auto frame = c.input.next();
         if (!frame)

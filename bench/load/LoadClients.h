@@ -77,6 +77,7 @@ private:
     int m_extraFd = -1;
     std::function<void()> m_onExtra;
     // The frames of the login, built once from the message catalogue.
+    std::vector<char> m_scratch = std::vector<char>(256 * 1024);
     std::string m_greeting, m_password, m_userListRequest, m_pong;
 };
 

@@ -123,14 +123,13 @@ private:
     void receive(int slot)
     {
         Connection& c = at(slot);
-        char* space = c.input.prepare(kReadChunk);
-        const ssize_t got = recv(c.fd, space, kReadChunk, 0);
+        const ssize_t got = recv(c.fd, m_scratch.data(), m_scratch.size(), 0);
         if (got <= 0) {
             if (got == 0 || (errno != EAGAIN && errno != EINTR))
                 close(slot);
             return;
         }
-        c.input.commit(std::size_t(got));
+        c.input.append(std::string_view(m_scratch.data(), std::size_t(got)));
         while (alive(slot)) {
             const auto frame = at(slot).input.next();
             if (!frame)
@@ -293,6 +292,7 @@ private:
     int m_nextId = kFirstId;
     std::vector<std::unique_ptr<Connection>> m_slots;
     std::string m_frame;
+    std::vector<char> m_scratch = std::vector<char>(kReadChunk);
 };
 
 int Listen(std::uint16_t port)
