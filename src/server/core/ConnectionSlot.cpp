@@ -1,0 +1,30 @@
+#include "ConnectionSlot.h"
+
+namespace dv {
+
+QString RowKey(std::int32_t connectionId)
+{
+    return QStringLiteral("id") + QString::number(connectionId);
+}
+
+int SlotTable::takeFreeSlot()
+{
+    for (int slot = 1; slot <= size(); ++slot) {
+        if ((*this)[slot].isFree())
+            return slot;
+    }
+    m_slots.emplace_back();
+    return size();
+}
+
+int SlotTable::findConnection(std::int32_t connectionId) const
+{
+    for (int slot = 1; slot <= size(); ++slot) {
+        const ConnectionSlot& s = (*this)[slot];
+        if (!s.isFree() && s.connectionId == connectionId)
+            return slot;
+    }
+    return 0;
+}
+
+} // namespace dv

@@ -1,0 +1,82 @@
+#pragma once
+// One record per client connection, kept in a table of slots that only grows.
+// Slot 0 stands for the listener and is never a client slot; client slots are
+// 1..size(). A slot is free when its loginState is kFree; a new connection
+// takes the lowest free slot or, when none is free, a new one at the end.
+
+#include "FrameReader.h"
+#include "Timer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+namespace dv {
+
+// Login states of a connection.
+enum LoginState : std::int16_t {
+    kFree = -1,
+    kConnected = 0,      // no greeting yet
+    kGreeted = 1,        // greeting accepted, waiting for "USER"
+    kUserReceived = 2,   // waiting for "PASS"
+    kLoggedIn = 9999,    // receives broadcasts, may use room commands
+    kRefused = 10000,    // old client or kicked by the operator; still connected
+};
+
+struct ConnectionSlot {
+    std::int32_t connectionId = 0;
+    std::int64_t bytesReceived = 0;
+    std::int16_t loginState = kFree;
+    QByteArray nickname;
+    std::int32_t awayFlag = 0;   // 0: takes part; any other value: would rather not draw
+    bool hasDrawn = false;       // has been artist in the current rotation
+    bool foundWord = false;      // found the current word this round
+    std::int32_t score = 0;
+    std::int32_t age = 0;
+    QByteArray gender;
+    QByteArray location;
+    QByteArray homepage;
+    QByteArray quote;
+    QByteArray quitReason;       // announced with "PART" at close; empty: "Server closed connection"
+    bool isAdmin = false;
+    std::int64_t clientVersion = 0;
+    QByteArray infoText;
+    std::uint8_t pingPending = 0;
+    FrameReader receiveBuffer;
+
+    // Kept beside the design's fields so the core never reads the console back.
+    QString rowKey;              // "id" + connectionId
+    QString ipAddress;           // the peer's address, read at accept
+    QString rowName;             // what the row's Name cell shows
+    std::unique_ptr<Timer> tmrPingPong;
+
+    bool isFree() const { return loginState == kFree; }
+    bool isLoggedIn() const { return loginState == kLoggedIn; }
+};
+
+// The console key of a connection's row: "id" followed by its ID.
+QString RowKey(std::int32_t connectionId);
+// The key of the listener's row.
+inline constexpr char kListenerRowKey[] = "id1";
+
+class SlotTable {
+public:
+    // Number of client slots (n); valid client indices are 1..size().
+    int size() const { return static_cast<int>(m_slots.size()) - 1; }
+    bool isClientSlot(int slot) const { return slot >= 1 && slot <= size(); }
+
+    ConnectionSlot& operator[](int slot) { return m_slots[static_cast<std::size_t>(slot)]; }
+    const ConnectionSlot& operator[](int slot) const { return m_slots[static_cast<std::size_t>(slot)]; }
+
+    // The lowest free client slot, growing the table by one when none is free.
+    int takeFreeSlot();
+    // The slot, among those not free, whose connectionId matches; 0 when none.
+    int findConnection(std::int32_t connectionId) const;
+
+private:
+    std::deque<ConnectionSlot> m_slots = std::deque<ConnectionSlot>(1);  // index 0: the listener
+};
+
+} // namespace dv

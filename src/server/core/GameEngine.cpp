@@ -1,0 +1,360 @@
+#include "GameEngine.h"
+
+#include "Frame.h"
+#include "Messages.h"
+#include "Numbers.h"
+#include "ServerCore.h"
+#include "ServerTexts.h"
+#include "Text.h"
+#include "Timer.h"
+
+namespace dv {
+
+namespace s2c = msg::s2c;
+
+GameEngine::GameEngine(ServerCore& core, TimerFactory& timers, RandomSource& random)
+    : m_core(core), m_random(random), m_tmrGameTime(timers.createTimer(kFirstGuessTimeMs)),
+      m_tmrGameScore(timers.createTimer(kScoreTickMs))
+{
+    m_tmrGameTime->onTimeout = [this] {
+        ServerCore::EventScope scope(m_core);
+        GameTimeTick();
+    };
+    m_tmrGameScore->onTimeout = [this] {
+        ServerCore::EventScope scope(m_core);
+        GameScoreTick();
+    };
+}
+
+GameEngine::~GameEngine() = default;
+
+namespace {
+// Enabling a timer that runs already leaves its countdown alone.
+void Enable(Timer& timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
+} // namespace
+
+bool GameEngine::isRunning() const
+{
+    return m_tmrGameTime->isActive() || m_roundOpen;
+}
+
+void GameEngine::setPhase(int phase, int intervalMs)
+{
+    m_phase = phase;
+    m_tmrGameTime->setInterval(intervalMs);
+}
+
+// ---- word lists ---------------------------------------------------------------------
+
+void GameEngine::onGetWordLists(int slot)
+{
+    const std::int32_t requester = m_core.m_slots[slot].connectionId;
+    if (m_wordLists.names().isEmpty()) {
+        m_core.SendDATA(slot, msg::Build(s2c::NoWordLists));
+        return;
+    }
+    QList<QList<QByteArray>> names;
+    for (const QByteArray& name : m_wordLists.names())
+        names.append({name});
+    for (const QByteArray& frame : msg::BuildGroups(s2c::WordList, names)) {
+        if (!m_core.SendDATA(slot, frame))
+            return;
+    }
+    if (!m_core.SendDATA(slot, msg::Build(s2c::WordListEnd)))
+        return;
+    if (m_core.isOpen(slot, requester))
+        m_core.BroadcastFrame(msg::Build(s2c::GameIsBeingSetUp), slot);
+}
+
+QByteArray GameEngine::PickWord() const
+{
+    return m_wordLists.pickWord(m_gameWordLists, m_random);
+}
+
+// ---- game lifecycle ---------------------------------------------------------------------
+
+std::optional<GameEngine::Artist> GameEngine::ChooseArtist()
+{
+    SlotTable& table = m_core.m_slots;
+    int chosen = 0;
+    for (int slot = 1; slot <= table.size() && chosen == 0; ++slot) {
+        const ConnectionSlot& s = table[slot];
+        if (s.isLoggedIn() && s.awayFlag == 0 && !s.hasDrawn)
+            chosen = slot;
+    }
+    if (chosen == 0) {
+        // Everybody has drawn (or asked not to): a new cycle from the lowest slot.
+        for (int slot = 1; slot <= table.size(); ++slot) {
+            if (!table[slot].isLoggedIn())
+                continue;
+            table[slot].hasDrawn = false;
+            if (chosen == 0)
+                chosen = slot;
+        }
+    }
+    if (chosen == 0)
+        return std::nullopt;
+    table[chosen].hasDrawn = true;
+    return Artist{table[chosen].connectionId, chosen};
+}
+
+void GameEngine::ClearFoundFlags()
+{
+    SlotTable& table = m_core.m_slots;
+    for (int slot = 1; slot <= table.size(); ++slot)
+        table[slot].foundWord = false;
+    m_foundCount = 0;
+}
+
+void GameEngine::ClearAllScores()
+{
+    SlotTable& table = m_core.m_slots;
+    for (int slot = 1; slot <= table.size(); ++slot) {
+        table[slot].score = 0;
+        table[slot].foundWord = false;
+    }
+}
+
+int GameEngine::FindWinner() const
+{
+    const SlotTable& table = m_core.m_slots;
+    int winner = 0;
+    for (int slot = 1; slot <= table.size(); ++slot) {
+        if (table[slot].isLoggedIn() && (winner == 0 || table[slot].score > table[winner].score))
+            winner = slot;
+    }
+    return winner;
+}
+
+void GameEngine::onStartGame(int slot, QByteArrayView data)
+{
+    const QList<QByteArray> fields = SplitFields(data);
+    if (fields.size() < 5) {
+        m_core.SendDATA(slot, msg::Build(s2c::Notice, {texts::kStartGameNeedsFields}));
+        return;
+    }
+    QList<QByteArray> lists;
+    for (const QByteArray& name : SplitFields(QByteArrayView(fields[4]).sliced(qMin<qsizetype>(1, fields[4].size())),
+                                              kListSeparator)) {
+        if (m_wordLists.contains(name))
+            lists.append(name);
+    }
+    if (lists.isEmpty()) {
+        m_core.SendDATA(slot, msg::Build(s2c::Notice, {texts::kStartGameNeedsLists}));
+        return;
+    }
+
+    m_core.setRow(slot, QString(), QString::fromLatin1(texts::kStartedGame));
+    const std::optional<Artist> artist = ChooseArtist();  // the sender is logged in: never empty
+    if (!artist)
+        return;
+    m_artistId = artist->id;
+    m_artistSlot = artist->slot;
+    ClearFoundFlags();
+    m_roomName = fields[0];
+    m_roomDescription = fields[1];
+    m_playerLimit = ReadInt32(fields[2]);
+    m_totalRounds = ReadInt32(fields[3]);
+    m_gameWordLists = JoinFields(lists, kListSeparator);
+    m_currentWord = PickWord();
+    // Not a rule of the round: a hint left from a game this start replaced
+    // would otherwise reach players who join now.
+    m_currentHint.clear();
+    m_currentRound = 1;
+    // The timer goes on with whatever phase and interval it has; the state is
+    // set before anything is sent, since a failed send may stop the game.
+    m_scorePool = m_core.m_settings.scorePoolStart;
+    Enable(*m_tmrGameScore);
+    Enable(*m_tmrGameTime);
+    m_roundOpen = true;
+    const std::uint64_t stops = m_stops;
+    m_core.BroadcastFrame(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
+    if (stops == m_stops)
+        m_core.SendDATA(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+}
+
+void GameEngine::DealNewWord(bool announceRound)
+{
+    const std::optional<Artist> artist = ChooseArtist();
+    if (!artist) {
+        StopGame();
+        return;
+    }
+    m_artistId = artist->id;
+    m_artistSlot = artist->slot;
+    ClearFoundFlags();
+    m_currentWord = PickWord();
+    m_currentHint.clear();
+    m_roundOpen = true;
+    m_scorePool = m_core.m_settings.scorePoolStart;
+    Enable(*m_tmrGameScore);
+    Enable(*m_tmrGameTime);
+
+    const std::uint64_t stops = m_stops;
+    if (announceRound)
+        m_core.BroadcastFrame(msg::Build(s2c::NewRound, {NumberText(m_currentRound)}), -1);
+    if (stops == m_stops)
+        m_core.BroadcastFrame(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
+    if (stops == m_stops)
+        m_core.SendDATA(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+}
+
+void GameEngine::GameTimeTick()
+{
+    const ServerSettings& settings = m_core.m_settings;
+    switch (m_phase) {
+    case 0:
+    case 1:
+    case 2:
+        // A word shorter than the hint is given whole.
+        m_currentHint = CutTo(m_currentWord, m_phase + 1);
+        setPhase(m_phase + 1, settings.hintIntervalMs);
+        m_core.BroadcastFrame(msg::Build(s2c::Hint, {m_currentHint}), -1);
+        break;
+    case 3:
+        setPhase(4, settings.roundPauseMs);
+        m_roundOpen = false;
+        m_tmrGameScore->stop();
+        m_core.BroadcastFrame(msg::Build(s2c::EndOfRound, {m_currentWord}), -1);
+        break;
+    case 4:
+        if (m_currentRound < m_totalRounds) {
+            setPhase(5, settings.roundPauseMs);
+            break;
+        }
+        setPhase(5, settings.gameOverPauseMs);
+        m_currentRound = 0;
+        if (const int winner = FindWinner()) {
+            const std::uint64_t stops = m_stops;
+            m_core.BroadcastFrame(msg::Build(s2c::Winner, {NumberText(m_core.m_slots[winner].connectionId)}), -1);
+            if (stops != m_stops)
+                break;
+        }
+        ClearAllScores();
+        m_core.BroadcastFrame(msg::Build(s2c::ResetScores), -1);
+        break;
+    case 5:
+        setPhase(0, settings.guessTimeMs);
+        ++m_currentRound;
+        DealNewWord(true);
+        break;
+    }
+}
+
+void GameEngine::GameScoreTick()
+{
+    if (m_scorePool >= 2)
+        m_scorePool -= 2;
+}
+
+void GameEngine::onSkipWord(int slot)
+{
+    ConnectionSlot& s = m_core.m_slots[slot];
+    if (!m_roundOpen || s.connectionId != m_artistId)
+        return;
+    m_roundOpen = false;
+    m_tmrGameTime->stop();
+    s.score -= m_core.m_settings.skipPenalty;
+    const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)});
+    m_core.setRow(slot, QString(), QString::fromLatin1(texts::kSkippedWord));
+    --m_currentRound;  // the coming phase "5" plays the same round number again
+    setPhase(4, kSkipDelayMs);
+    m_tmrGameTime->start();
+
+    const std::uint64_t stops = m_stops;
+    m_core.BroadcastFrame(msg::Build(s2c::WordSkipped, {m_currentWord}), -1);
+    if (stops == m_stops)
+        m_core.BroadcastFrame(pointsChanged, -1);
+}
+
+void GameEngine::StopGame()
+{
+    ++m_stops;
+    m_roundOpen = false;
+    m_tmrGameTime->stop();
+    setPhase(0, m_core.m_settings.guessTimeMs);
+    m_tmrGameScore->stop();
+    m_scorePool = m_core.m_settings.scorePoolStart;
+    m_foundCount = 0;
+    m_currentRound = 0;
+    m_currentWord.clear();
+    m_currentHint.clear();
+}
+
+void GameEngine::ArtistLeft()
+{
+    m_tmrGameTime->stop();
+    setPhase(5, kArtistLeftDelayMs);
+    m_tmrGameTime->start();
+    m_core.BroadcastFrame(msg::Build(s2c::Notice, {texts::kArtistLeft}), -1);
+}
+
+void GameEngine::sendGameRunning(int slot)
+{
+    if (m_roundOpen)
+        m_core.SendDATA(slot, msg::Build(s2c::GameRunning, {NumberText(m_artistId), m_currentHint}));
+}
+
+// ---- guesses and scores ---------------------------------------------------------------
+
+bool GameEngine::CheckGuess(QByteArrayView text, int slot)
+{
+    ConnectionSlot& s = m_core.m_slots[slot];
+    const bool found = !s.foundWord && FromWire(text.toByteArray()).compare(FromWire(m_currentWord),
+                                                                          Qt::CaseInsensitive) == 0;
+    if (found) {
+        ++m_foundCount;
+        s.score += m_scorePool;
+        if (m_core.connectionCount() > 2 && m_foundCount == 1)
+            s.score += m_core.m_settings.firstFinderBonus;
+        s.foundWord = true;
+        const QByteArray id = NumberText(s.connectionId);
+        const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {id, NumberText(s.score)});
+        const std::uint64_t stops = m_stops;
+        m_core.BroadcastFrame(msg::Build(s2c::WordFound, {NumberText(slot), id}), -1);
+        if (stops != m_stops)
+            return true;
+        m_core.BroadcastFrame(pointsChanged, -1);
+        if (stops != m_stops)
+            return true;
+    }
+    checkEarlyEnd();
+    return found;
+}
+
+void GameEngine::checkEarlyEnd()
+{
+    if (m_foundCount != m_core.connectionCount() - 1)
+        return;
+    m_tmrGameTime->stop();
+    setPhase(3, kEarlyEndDelayMs);
+    m_tmrGameTime->start();
+}
+
+void GameEngine::connectionClosed(bool hadFoundWord)
+{
+    // Only a finder leaving lowers the count: one who had not found the word
+    // would otherwise keep the round from ending when everyone left has.
+    if (hadFoundWord && m_foundCount > 0)
+        --m_foundCount;
+}
+
+void GameEngine::afterConnectionClosed(std::int32_t closedId)
+{
+    if (m_core.connectionCount() < 2) {
+        StopGame();
+        return;
+    }
+    if (!isRunning())
+        return;
+    if (closedId == m_artistId)
+        ArtistLeft();
+    else if (m_roundOpen && m_foundCount > 0)
+        checkEarlyEnd();
+}
+
+} // namespace dv

@@ -1,0 +1,669 @@
+#include "ServerCore.h"
+
+#include "Drawing.h"
+#include "Frame.h"
+#include "GameEngine.h"
+#include "Messages.h"
+#include "Numbers.h"
+#include "ServerTexts.h"
+#include "Text.h"
+
+#include <limits>
+
+namespace dv {
+
+namespace s2c = msg::s2c;
+namespace c2s = msg::c2s;
+
+namespace {
+// Pseudo login states of the dispatch table.
+constexpr std::int16_t kAnyState = std::numeric_limits<std::int16_t>::min();
+constexpr std::int16_t kNoState = std::numeric_limits<std::int16_t>::min() + 1;
+
+QString Text(const char* text) { return QString::fromLatin1(text); }
+
+// Compares without an early exit, so the time taken says nothing about the password.
+bool SamePassword(QByteArrayView given, QByteArrayView expected)
+{
+    unsigned char difference = given.size() == expected.size() ? 0 : 1;
+    for (qsizetype i = 0; i < given.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ expected[i % qMax<qsizetype>(expected.size(), 1)]);
+    return difference == 0;
+}
+} // namespace
+
+// One row of the dispatcher: a command word, the login state its sender must
+// be in, whether blank data is dropped, and its handler.
+struct ServerCore::Command {
+    QByteArrayView word;
+    std::int16_t state;
+    bool dropBlank;
+    void (ServerCore::*handler)(int slot, const Frame& frame);
+};
+
+ServerCore::EventScope::EventScope(ServerCore& core) : m_core(core)
+{
+    Q_ASSERT(!core.m_inEvent);
+    core.m_inEvent = true;
+    core.m_retiredTimers.clear();
+}
+
+const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
+{
+    static const std::vector<Command> table = [] {
+        std::vector<Command> t = {
+            {c2s::Greeting.wordView(), kAnyState, false, &ServerCore::onGreeting},
+            {c2s::User.wordView(), kGreeted, false, &ServerCore::onUser},
+            {c2s::Pass.wordView(), kUserReceived, false, &ServerCore::onPass},
+            {c2s::Nick.wordView(), kNoState, false, nullptr},
+            {c2s::Pong.wordView(), kAnyState, false, &ServerCore::onPong},
+            {c2s::Say.wordView(), kLoggedIn, true, &ServerCore::onSay},
+            {c2s::NewInfo.wordView(), kLoggedIn, false, &ServerCore::onNewInfo},
+            {c2s::NickChg.wordView(), kLoggedIn, false, &ServerCore::onNickChange},
+            {c2s::UserAction.wordView(), kLoggedIn, true, &ServerCore::onUserAction},
+            {c2s::Away.wordView(), kLoggedIn, true, &ServerCore::onAway},
+            {c2s::Part.wordView(), kLoggedIn, true, &ServerCore::onPart},
+            {c2s::UListReq.wordView(), kLoggedIn, false, &ServerCore::onUserListRequest},
+            {c2s::Admin.wordView(), kLoggedIn, true, &ServerCore::onAdmin},
+            {c2s::UserInfo.wordView(), kLoggedIn, false, &ServerCore::onUserInfo},
+            {c2s::Kick.wordView(), kLoggedIn, false, &ServerCore::onKick},
+            {c2s::GetWordLists.wordView(), kLoggedIn, false, &ServerCore::onGetWordLists},
+            {c2s::Nop.wordView(), kAnyState, false, &ServerCore::onNop},
+            {c2s::StartGame.wordView(), kLoggedIn, true, &ServerCore::onStartGame},
+            {c2s::SkipWord.wordView(), kLoggedIn, false, &ServerCore::onSkipWord},
+        };
+        for (const msg::MessageSpec* draw : msg::draw::kAll)
+            t.push_back({draw->wordView(), kLoggedIn, true, &ServerCore::onDraw});
+        return t;
+    }();
+    for (const Command& command : table) {
+        if (command.word == word)
+            return &command;
+    }
+    return nullptr;
+}
+
+ServerCore::ServerCore(NetworkEffects& network, ConsoleEffects& console, TimerFactory& timers,
+                       RandomSource& random, ServerSettings settings)
+    : m_network(network), m_console(console), m_timers(timers), m_settings(std::move(settings)),
+      m_game(std::make_unique<GameEngine>(*this, timers, random))
+{
+}
+
+ServerCore::~ServerCore() = default;
+
+void ServerCore::setSettings(ServerSettings settings)
+{
+    m_settings = std::move(settings);
+}
+
+bool ServerCore::ScanWordlist(const QString& folder)
+{
+    if (const auto error = m_game->wordLists().scan(folder)) {
+        m_console.fatalError(Text(texts::kScanTitle), texts::ScanFailed(error->number, error->description));
+        return false;
+    }
+    return true;
+}
+
+// ---- listener -----------------------------------------------------------------
+
+bool ServerCore::startListening()
+{
+    m_console.setListenerPanel(ListenerPanel::Starting);
+    if (!m_network.isListening()) {
+        if (const auto error = m_network.startListening()) {
+            m_console.setListenerPanel(ListenerPanel::Error);
+            m_console.log(LogKind::Connections, LogIcon::Error, texts::MasterSocketError(*error));
+            return false;
+        }
+    }
+    m_console.setListenerPanel(ListenerPanel::Accepting);
+    return true;
+}
+
+void ServerCore::announceListener(const char* message)
+{
+    m_console.setGeneralStatus(Text(message));
+    m_console.log(LogKind::Connections, LogIcon::ListenerState, Text(message));
+}
+
+void ServerCore::InitialiseMasterSocket()
+{
+    EventScope scope(*this);
+    if (!startListening())
+        return;
+    m_console.addRow({Text(kListenerRowKey), 0, texts::SlotText(0), m_network.localAddress(),
+                      Text(texts::kMasterSocketName) + m_network.localHostName(), Text(texts::kListening),
+                      m_totalBytesReceived, true});
+    m_console.setGeneralStatus(Text(texts::kMasterSocketReady));
+    m_console.log(LogKind::Connections, LogIcon::Information, Text(texts::kMasterSocketReady));
+    m_console.setConnectionCount(m_connectionCount);
+}
+
+void ServerCore::selectListenerState(ListenerState state)
+{
+    EventScope scope(*this);
+    if (state == m_listenerState)
+        return;
+    m_listenerState = state;
+    m_denying = false;
+    m_console.showListenerState(state);
+    switch (state) {
+    case ListenerState::Accept:
+        if (startListening())
+            announceListener(texts::kNowOnline);
+        break;
+    case ListenerState::Deny:
+        m_console.showDenyDialog(m_settings.denyMessage);
+        m_console.setGeneralStatus(Text(texts::kSetDenyMessage));
+        break;
+    case ListenerState::Offline:
+        m_network.stopListening();
+        m_console.setListenerPanel(ListenerPanel::Offline);
+        announceListener(texts::kTakenOffline);
+        break;
+    }
+}
+
+bool ServerCore::confirmDenyMessage(const QByteArray& message)
+{
+    EventScope scope(*this);
+    if (message.trimmed().isEmpty())
+        return false;
+    m_settings.denyMessage = message;
+    m_listenerState = ListenerState::Deny;
+    m_denying = true;
+    m_console.setListenerPanel(ListenerPanel::Denying);
+    m_console.setGeneralStatus(Text(texts::kDenyMode));
+    return true;
+}
+
+void ServerCore::cancelDeny()
+{
+    EventScope scope(*this);
+    m_listenerState = ListenerState::Accept;
+    m_denying = false;
+    m_console.showListenerState(ListenerState::Accept);
+    if (startListening())
+        m_console.setGeneralStatus(Text(texts::kDenyCancelled));
+}
+
+// ---- connections -----------------------------------------------------------------
+
+std::int32_t ServerCore::NextConnectionId()
+{
+    // From 100000 upward; after the last 32-bit ID the count starts over,
+    // passing IDs still in use.
+    do {
+        if (m_lastConnectionId == 0 || m_lastConnectionId == std::numeric_limits<std::int32_t>::max())
+            m_lastConnectionId = 99999;
+        ++m_lastConnectionId;
+    } while (m_slots.findConnection(m_lastConnectionId) != 0);
+    return m_lastConnectionId;
+}
+
+void ServerCore::connectionRequested()
+{
+    EventScope scope(*this);
+    if (m_denying) {
+        const QString address = m_network.refuseConnection(msg::Build(s2c::ServerMsg, {m_settings.denyMessage}));
+        m_console.log(LogKind::Connections, LogIcon::Information, texts::ConnectionDenied(address));
+        return;
+    }
+    InitSlot(NextConnectionId());
+}
+
+void ServerCore::InitSlot(std::int32_t connectionId)
+{
+    const int slot = m_slots.takeFreeSlot();
+    ConnectionSlot& s = m_slots[slot];
+    s.tmrPingPong = m_timers.createTimer(kPingIntervalMs);
+    s.tmrPingPong->onTimeout = [this, slot] {
+        EventScope scope(*this);
+        PingTick(slot);
+    };
+    RestartPingTimer(slot, kPingIntervalMs);
+    const QString address = m_network.acceptConnection(slot);
+    s.loginState = kConnected;
+    s.isAdmin = false;
+    s.hasDrawn = false;
+    s.bytesReceived = 0;
+    s.quitReason.clear();
+    s.pingPending = 0;
+    s.receiveBuffer.discardRest();
+    s.connectionId = connectionId;
+    s.rowKey = RowKey(connectionId);
+    s.ipAddress = address;
+    s.rowName = Text(texts::kUnknownUser);
+    ++m_connectionCount;
+    m_console.addRow({s.rowKey, slot, texts::SlotText(slot), address, s.rowName, Text(texts::kConnecting), 0, false});
+    m_console.setConnectionCount(m_connectionCount);
+}
+
+bool ServerCore::isOpen(int slot, std::int32_t connectionId) const
+{
+    return m_slots.isClientSlot(slot) && !m_slots[slot].isFree() && m_slots[slot].connectionId == connectionId;
+}
+
+void ServerCore::dataArrived(int slot, QByteArrayView bytes)
+{
+    EventScope scope(*this);
+    if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree())
+        return;
+    ConnectionSlot& s = m_slots[slot];
+    const std::int32_t connectionId = s.connectionId;
+    if (s.receiveBuffer.feed(bytes) == FrameReader::FeedResult::Overflow) {
+        m_console.log(LogKind::Connections, LogIcon::Error,
+                      texts::ReceiveOverflow(s.nickname, FrameReader::kMaxUnterminated));
+        CloseSlot(slot);
+        return;
+    }
+    // A handler may close this slot (or, in principle, see it taken again):
+    // the loop goes on only while it still holds the same connection.
+    while (isOpen(slot, connectionId)) {
+        std::optional<FrameReader::Cut> cut = s.receiveBuffer.next();
+        if (!cut)
+            break;
+        s.bytesReceived += cut->workingLength;
+        m_totalBytesReceived += cut->workingLength;
+        m_console.setRowBytes(s.rowKey, s.bytesReceived);
+        if (m_totalBytesReceived != 0)
+            m_console.setRowBytes(Text(kListenerRowKey), m_totalBytesReceived);
+        HandleClientMessage(cut->frame, slot);
+    }
+}
+
+void ServerCore::peerClosed(int slot)
+{
+    EventScope scope(*this);
+    CloseSlot(slot);
+}
+
+void ServerCore::socketError(int slot, const SocketError& error)
+{
+    EventScope scope(*this);
+    Sockets_Error(slot, error);
+}
+
+void ServerCore::Sockets_Error(int slot, const SocketError& error)
+{
+    m_console.log(LogKind::Connections, LogIcon::Error, texts::SocketErrorLine(slot, error));
+    if (m_connectionCount <= 1)
+        m_game->StopGame();
+}
+
+bool ServerCore::SendDATA(int slot, QByteArrayView frame)
+{
+    if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree())
+        return false;
+    if (const auto error = m_network.write(slot, frame)) {
+        m_console.log(LogKind::Connections, LogIcon::Error, texts::SendError(slot, *error));
+        CloseSlot(slot);
+        return false;
+    }
+    return true;
+}
+
+void ServerCore::BroadcastFrame(QByteArrayView frame, int exceptedSlot)
+{
+    for (int slot = 1; slot <= m_slots.size(); ++slot) {
+        if (slot == exceptedSlot || !m_slots[slot].isLoggedIn())
+            continue;
+        if (m_network.write(slot, frame)) {
+            CloseSlot(slot);
+            return;
+        }
+    }
+}
+
+void ServerCore::CloseSlot(int slot)
+{
+    if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree())
+        return;
+    ConnectionSlot& s = m_slots[slot];
+    m_network.closeConnection(slot);
+    s.tmrPingPong->stop();
+    m_retiredTimers.push_back(std::move(s.tmrPingPong));
+
+    const std::int32_t connectionId = s.connectionId;
+    const QByteArray reason = s.quitReason.isEmpty() ? QByteArray(texts::kServerClosedConnection) : s.quitReason;
+    const bool hadFoundWord = s.foundWord;
+    const QString rowKey = s.rowKey;
+    const QString name = s.rowName;
+
+    // Free first: whatever the announcements below set off, this slot is gone.
+    s.isAdmin = false;
+    s.connectionId = 0;
+    s.loginState = kFree;
+    s.bytesReceived = 0;
+    s.nickname.clear();
+    s.age = 0;
+    s.score = 0;
+    s.hasDrawn = false;
+    s.foundWord = false;
+    s.clientVersion = 0;
+    s.pingPending = 0;
+    s.receiveBuffer.discardRest();
+    s.rowKey.clear();
+    s.rowName.clear();
+    s.ipAddress.clear();
+
+    --m_connectionCount;
+    m_game->connectionClosed(hadFoundWord);
+    m_console.log(LogKind::Connections, LogIcon::Information, texts::ConnectionClosed(name, reason));
+    m_console.removeRow(rowKey);
+    m_console.setConnectionCount(m_connectionCount);
+    BroadcastFrame(msg::Build(s2c::Part, {NumberText(connectionId), reason}), slot);
+    m_game->afterConnectionClosed(connectionId);
+}
+
+void ServerCore::RestartPingTimer(int slot, int ms)
+{
+    Timer& timer = *m_slots[slot].tmrPingPong;
+    timer.stop();
+    timer.setInterval(ms);
+    timer.start();
+}
+
+void ServerCore::PingTick(int slot)
+{
+    ConnectionSlot& s = m_slots[slot];
+    if (s.isFree())
+        return;
+    if (s.pingPending) {
+        s.quitReason = texts::kPingTimeout;
+        CloseSlot(slot);
+        return;
+    }
+    RestartPingTimer(slot, kPingGraceMs);
+    static const QByteArray ping = msg::Build(s2c::Ping);
+    if (!SendDATA(slot, ping))
+        return;
+    s.pingPending = 1;
+}
+
+void ServerCore::setRow(int slot, const QString& name, const QString& status)
+{
+    ConnectionSlot& s = m_slots[slot];
+    if (!name.isEmpty())
+        s.rowName = name;
+    m_console.updateRow(s.rowKey, name, status);
+}
+
+// ---- dispatcher ---------------------------------------------------------------------
+
+void ServerCore::HandleClientMessage(const QByteArray& frameText, int slot)
+{
+    const Frame frame = Frame::Parse(frameText);
+    const Command* command = FindCommand(frame.command);
+    if (!command) {
+        onUnknown(slot, frameText);
+        return;
+    }
+    const std::int16_t state = m_slots[slot].loginState;
+    if (command->state == kNoState || (command->state != kAnyState && state != command->state)) {
+        CloseSlot(slot);
+        return;
+    }
+    if (command->dropBlank && IsBlankData(frame.data))
+        return;
+    (this->*command->handler)(slot, frame);
+}
+
+void ServerCore::onGreeting(int slot, const Frame& frame)
+{
+    ConnectionSlot& s = m_slots[slot];
+    if (s.loginState != kConnected) {
+        // Bare text, unframed; whether it gets out makes no difference, the connection closes.
+        (void)m_network.write(slot, s2c::kRepeatedGreetingText);
+        m_console.log(LogKind::Connections, LogIcon::Information, Text(texts::kRepeatedGreeting));
+        CloseSlot(slot);
+        return;
+    }
+    const std::int64_t version = ReadInteger(frame.data);
+    if (version >= m_settings.minClientVersion) {
+        s.loginState = kGreeted;
+        s.clientVersion = version;
+        setRow(slot, QString(), Text(texts::kWaitingForLogin));
+        m_console.log(LogKind::Connections, LogIcon::Information, texts::ClientConnected(version, s.ipAddress));
+        SendDATA(slot, msg::Build(s2c::Greeting, {ShortVersionText()}));
+    } else {
+        m_console.log(LogKind::Connections, LogIcon::Information, texts::OldVersion(frame.data));
+        s.loginState = kRefused;
+        SendDATA(slot, msg::Build(s2c::OldVersion, {NumberText(m_settings.minClientVersion)}));
+    }
+}
+
+void ServerCore::onUser(int slot, const Frame& frame)
+{
+    ConnectionSlot& s = m_slots[slot];
+    const QList<QByteArray> fields = SplitFields(frame.data);
+    s.loginState = kUserReceived;
+    // Stored as received, in order; a short record stops at its first missing field.
+    for (int i = 0; i < fields.size() && i < 7; ++i) {
+        const QByteArray& field = fields[i];
+        switch (i) {
+        case 0: s.nickname = field; break;
+        case 1: s.awayFlag = ReadInt32(field); break;
+        case 2: s.age = ReadInt32(field); break;
+        case 3: s.gender = field; break;
+        case 4: s.location = field; break;
+        case 5: s.homepage = field; break;
+        case 6: s.quote = field; break;
+        }
+    }
+    if (fields.size() < 7)
+        return;
+    s.hasDrawn = false;
+    setRow(slot, FromWire(fields[0]), Text(texts::kAwaitingPassword));
+    SendDATA(slot, msg::Build(s2c::UserOk, {NumberText(s.connectionId)}));
+}
+
+void ServerCore::onPass(int slot, const Frame& frame)
+{
+    if (!m_settings.roomPassword.isEmpty() && !SamePassword(frame.data, m_settings.roomPassword)) {
+        CloseSlot(slot);
+        return;
+    }
+    ConnectionSlot& s = m_slots[slot];
+    s.loginState = kLoggedIn;
+    setRow(slot, QString(), Text(texts::kAwaitingUserList));
+    const QByteArray join =
+        msg::Build(s2c::Join, {NumberText(s.connectionId), s.nickname, NumberText(s.awayFlag)});
+    if (!SendDATA(slot, msg::Build(s2c::PassOk, {m_settings.motd, m_settings.serverName, "-", "1", "10"})))
+        return;
+    BroadcastFrame(join, slot);
+}
+
+void ServerCore::onUserListRequest(int slot, const Frame&)
+{
+    QList<QList<QByteArray>> entries;
+    for (int i = 1; i <= m_slots.size(); ++i) {
+        const ConnectionSlot& s = m_slots[i];
+        if (!s.isLoggedIn())
+            continue;
+        QByteArray nickname = CutTo(s.nickname, 20);
+        if (s.isAdmin)
+            nickname.prepend('@');
+        entries.append({NumberText(s.connectionId), nickname, NumberText(s.awayFlag), NumberText(s.score)});
+    }
+    for (const QByteArray& frame : msg::BuildGroups(s2c::UList, entries)) {
+        if (!SendDATA(slot, frame))
+            return;
+    }
+    if (!SendDATA(slot, msg::Build(s2c::UListEnd)))
+        return;
+    setRow(slot, QString(), Text(texts::kLoginSuccessful));
+    m_game->sendGameRunning(slot);
+}
+
+void ServerCore::onPong(int slot, const Frame&)
+{
+    m_slots[slot].pingPending = 0;
+    RestartPingTimer(slot, kPingIntervalMs);
+}
+
+void ServerCore::onNop(int, const Frame&) {}
+
+void ServerCore::onSay(int slot, const Frame& frame)
+{
+    const bool roundWasOpen = m_game->RoundOpen();
+    if (roundWasOpen && m_game->CheckGuess(frame.data, slot))
+        return;
+    const ConnectionSlot& s = m_slots[slot];
+    if (s.isFree())
+        return;
+    const QString chatLine = roundWasOpen ? QString() : texts::ChatLine(s.nickname, frame.data);
+    BroadcastFrame(msg::Build(s2c::Say, {NumberText(s.connectionId), frame.data}), -1);
+    if (!roundWasOpen)
+        m_console.log(LogKind::Chat, LogIcon::Information, chatLine);
+}
+
+void ServerCore::onUserAction(int slot, const Frame& frame)
+{
+    BroadcastFrame(msg::Build(s2c::UserAction, {NumberText(m_slots[slot].connectionId), frame.data}), slot);
+}
+
+void ServerCore::onAway(int slot, const Frame& frame)
+{
+    ConnectionSlot& s = m_slots[slot];
+    s.awayFlag = ReadInt32(frame.data);
+    BroadcastFrame(msg::Build(s2c::Away, {NumberText(s.connectionId), frame.data}), slot);
+}
+
+void ServerCore::onNickChange(int slot, const Frame& frame)
+{
+    ConnectionSlot& s = m_slots[slot];
+    s.nickname = CutTo(frame.data, 30);
+    setRow(slot, FromWire(s.nickname), Text(texts::kNicknameChanged));
+    BroadcastFrame(msg::Build(s2c::NickChg, {NumberText(s.connectionId), s.nickname}), -1);
+}
+
+void ServerCore::onNewInfo(int slot, const Frame& frame)
+{
+    ConnectionSlot& s = m_slots[slot];
+    setRow(slot, QString(), Text(texts::kProfileChanged));
+    s.infoText = CutTo(frame.data, 60);
+    BroadcastFrame(msg::Build(s2c::InfoChg, {NumberText(s.connectionId), s.infoText}), -1);
+}
+
+void ServerCore::onPart(int slot, const Frame& frame)
+{
+    m_slots[slot].quitReason = CutTo(frame.data, s2c::kPartReasonCut);
+    CloseSlot(slot);
+}
+
+void ServerCore::onAdmin(int slot, const Frame& frame)
+{
+    // The role goes only to a player who is alone in the room.
+    for (int i = 1; i <= m_slots.size(); ++i) {
+        if (i != slot && m_slots[i].isLoggedIn())
+            return;
+    }
+    ConnectionSlot& s = m_slots[slot];
+    s.isAdmin = true;
+    BroadcastFrame(msg::Build(s2c::Admin, {NumberText(s.connectionId), frame.data}), slot);
+}
+
+void ServerCore::onUserInfo(int slot, const Frame& frame)
+{
+    const int target = slotOf(ReadInt32(frame.data));
+    if (target == 0)
+        return;
+    const ConnectionSlot& t = m_slots[target];
+    const QString status = Text(texts::kRequestedUserInfo) + FromWire(t.nickname);
+    if (SendDATA(slot, msg::Build(s2c::UserInfo, {t.nickname, NumberText(t.age), t.gender, t.location,
+                                                  t.homepage, t.quote})))
+        setRow(slot, QString(), status);
+}
+
+void ServerCore::onKick(int slot, const Frame& frame)
+{
+    if (!m_slots[slot].isAdmin)
+        return;
+    const QList<QByteArray> fields = SplitFields(frame.data);
+    if (fields.size() < 2)
+        return;
+    BroadcastFrame(msg::Build(s2c::KickInfo, {NumberText(m_slots[slot].connectionId), fields[0], fields[1]}), -1);
+    const int target = slotOf(ReadInt32(fields[0]));
+    if (target == 0)
+        return;
+    m_console.log(LogKind::Connections, LogIcon::Information, m_slots[target].rowName);
+    m_slots[target].quitReason = fields[1];
+    CloseSlot(target);
+}
+
+void ServerCore::onDraw(int slot, const Frame& frame)
+{
+    const std::optional<DrawCode> code = FindDrawCode(frame.command);
+    if (!code)
+        return;
+    if (*code == DrawCode::CL) {
+        static const QByteArray clear = msg::Build(msg::draw::CL);
+        BroadcastFrame(clear, -1);
+        return;
+    }
+    BroadcastFrame(BuildFrame(frame.command, RelayDrawData(*code, m_slots[slot].connectionId, frame.data)), slot);
+}
+
+void ServerCore::onGetWordLists(int slot, const Frame&)
+{
+    m_game->onGetWordLists(slot);
+}
+
+void ServerCore::onStartGame(int slot, const Frame& frame)
+{
+    m_game->onStartGame(slot, frame.data);
+}
+
+void ServerCore::onSkipWord(int slot, const Frame&)
+{
+    m_game->onSkipWord(slot);
+}
+
+void ServerCore::onUnknown(int slot, const QByteArray& frameText)
+{
+    m_console.log(LogKind::Connections, LogIcon::Error, texts::UnknownData(m_slots[slot].nickname, frameText));
+}
+
+// ---- operator -------------------------------------------------------------------------
+
+void ServerCore::messageUser(std::int32_t connectionId, const QByteArray& text)
+{
+    EventScope scope(*this);
+    if (text.trimmed().isEmpty())
+        return;
+    if (const int slot = slotOf(connectionId))
+        SendDATA(slot, msg::Build(s2c::ServerMsg, {text}));
+}
+
+void ServerCore::messageAll(const QByteArray& text)
+{
+    EventScope scope(*this);
+    if (!text.trimmed().isEmpty())
+        BroadcastFrame(msg::Build(s2c::ServerMsg, {text}), -1);
+}
+
+void ServerCore::kickUser(std::int32_t connectionId, const QByteArray& reason)
+{
+    EventScope scope(*this);
+    const int slot = slotOf(connectionId);
+    if (slot == 0 || reason.trimmed().isEmpty())
+        return;
+    const QByteArray cut = CutTo(reason, 512);
+    ConnectionSlot& s = m_slots[slot];
+    s.loginState = kRefused;
+    s.quitReason = texts::kKickedByOperator + cut;
+    BroadcastFrame(msg::Build(s2c::Notice, {s.nickname + texts::kKickedBySeverOperator + cut}), -1);
+    if (isOpen(slot, connectionId))
+        SendDATA(slot, msg::Build(s2c::KickOp, {cut}));
+}
+
+void ServerCore::quit()
+{
+    EventScope scope(*this);
+    BroadcastFrame(msg::Build(s2c::ServerQuit, {texts::kServerHasBeenClosed}), -1);
+}
+
+} // namespace dv

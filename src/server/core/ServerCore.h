@@ -1,0 +1,171 @@
+#pragma once
+// The server's rules without any I/O: connection slots, login, the room's
+// relays, keep-alive, the listener states and the operator's actions; the
+// game engine (GameEngine) sits inside and is reached through its hooks.
+//
+// How it works
+// - Events come in through the entry points below, one at a time, never
+//   nested: a connection request, bytes on slot i, the peer closed slot i,
+//   a socket error on slot i, and the ticks of the core's own timers (made by
+//   the TimerFactory it is handed). Operator actions come in the same way.
+// - Effects go out through NetworkEffects (accept, write, close, listener)
+//   and ConsoleEffects (rows, logs, panels).
+// - Slot lifecycle: free -> 0 (InitSlot) -> 1 greeting -> 2 "USER" ->
+//   9999 "PASS" -> free (CloseSlot); 10000 (old client or operator kick) is
+//   left only by closing. Every close goes through CloseSlot, which frees the
+//   slot before it tells anyone, so a close that happens inside a broadcast,
+//   a handler or an arrival never sends to, or dispatches a frame for, the
+//   closed connection. After every handler the receive loop checks that the
+//   slot still holds the same connection ID before it cuts the next frame.
+// - HandleClientMessage is one table from command word to the login state
+//   it needs, whether blank data is dropped, and the handler.
+
+#include "ConnectionSlot.h"
+#include "ServerEffects.h"
+#include "ServerSettings.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dv {
+
+class GameEngine;
+struct Frame;
+
+class ServerCore {
+public:
+    ServerCore(NetworkEffects& network, ConsoleEffects& console, TimerFactory& timers, RandomSource& random,
+               ServerSettings settings = {});
+    ~ServerCore();
+    ServerCore(const ServerCore&) = delete;
+    ServerCore& operator=(const ServerCore&) = delete;
+
+    // ---- start-up and settings -------------------------------------------------
+    const ServerSettings& settings() const { return m_settings; }
+    // "Reload Settings" hands in the values read again; the word lists stay.
+    void setSettings(ServerSettings settings);
+    // Records the word-list names of the folder. A failure is reported through
+    // ConsoleEffects::fatalError (the program then ends) and returns false.
+    bool ScanWordlist(const QString& folder);
+    // Opens the listener and adds its console row.
+    void InitialiseMasterSocket();
+
+    // ---- network events ----------------------------------------------------------
+    void connectionRequested();
+    void dataArrived(int slot, QByteArrayView bytes);
+    void peerClosed(int slot);
+    void socketError(int slot, const SocketError& error);
+
+    // ---- operator actions ------------------------------------------------------------
+    // Menu "Accept" / "Deny" / "Offline".
+    void selectListenerState(ListenerState state);
+    // wDenyMsg's "Accept": false (and nothing changes) when the message is
+    // blank, so the dialog shows its warning and stays open.
+    bool confirmDenyMessage(const QByteArray& message);
+    // wDenyMsg's "Cancel": back to Accept with the listener running.
+    void cancelDeny();
+    ListenerState listenerState() const { return m_listenerState; }
+
+    // Operator actions name the connection by ID, so a slot that was closed and
+    // taken by somebody else while an input box was open is never hit. Blank
+    // text (after trimming) does nothing; texts are cut to 512.
+    void messageUser(std::int32_t connectionId, const QByteArray& text);
+    void messageAll(const QByteArray& text);
+    void kickUser(std::int32_t connectionId, const QByteArray& reason);
+    // "Quit": tells every player; the caller then closes the window.
+    void quit();
+
+    // ---- lookups -------------------------------------------------------------------
+    const SlotTable& slotTable() const { return m_slots; }
+    // The slot of an open connection; 0 when there is none.
+    int slotOf(std::int32_t connectionId) const { return m_slots.findConnection(connectionId); }
+    int connectionCount() const { return m_connectionCount; }
+    std::int64_t totalBytesReceived() const { return m_totalBytesReceived; }
+    const GameEngine& game() const { return *m_game; }
+
+    // Keep-alive timings.
+    static constexpr int kPingIntervalMs = 20000;
+    static constexpr int kPingGraceMs = 5000;
+
+private:
+    friend class GameEngine;
+    struct Command;
+
+    // Marks one event from the outside; events never nest. Timers retired by
+    // the previous event are destroyed here, when none of them can be running.
+    class EventScope {
+    public:
+        explicit EventScope(ServerCore& core);
+        ~EventScope() { m_core.m_inEvent = false; }
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+
+    private:
+        ServerCore& m_core;
+    };
+
+    static const Command* FindCommand(QByteArrayView word);
+
+    std::int32_t NextConnectionId();
+    void InitSlot(std::int32_t connectionId);
+    // False when the slot is free or the write failed (the slot is then closed).
+    bool SendDATA(int slot, QByteArrayView frame);
+    // To every logged-in slot but the excepted one (-1: nobody excepted); ends
+    // at the first failed write, closing that slot.
+    void BroadcastFrame(QByteArrayView frame, int exceptedSlot);
+    void CloseSlot(int slot);
+    void RestartPingTimer(int slot, int ms);
+    void PingTick(int slot);
+    void Sockets_Error(int slot, const SocketError& error);
+    void HandleClientMessage(const QByteArray& frameText, int slot);
+    bool isOpen(int slot, std::int32_t connectionId) const;
+    // Mirrors the row's Name cell; an empty name or status leaves that cell.
+    void setRow(int slot, const QString& name, const QString& status);
+    bool startListening();
+    void announceListener(const char* message);
+
+    // Handlers, one per command (see the table in ServerCore.cpp).
+    void onGreeting(int slot, const Frame& frame);
+    void onUser(int slot, const Frame& frame);
+    void onPass(int slot, const Frame& frame);
+    void onUserListRequest(int slot, const Frame& frame);
+    void onPong(int slot, const Frame& frame);
+    void onNop(int slot, const Frame& frame);
+    void onSay(int slot, const Frame& frame);
+    void onUserAction(int slot, const Frame& frame);
+    void onAway(int slot, const Frame& frame);
+    void onNickChange(int slot, const Frame& frame);
+    void onNewInfo(int slot, const Frame& frame);
+    void onPart(int slot, const Frame& frame);
+    void onAdmin(int slot, const Frame& frame);
+    void onUserInfo(int slot, const Frame& frame);
+    void onKick(int slot, const Frame& frame);
+    void onDraw(int slot, const Frame& frame);
+    void onGetWordLists(int slot, const Frame& frame);
+    void onStartGame(int slot, const Frame& frame);
+    void onSkipWord(int slot, const Frame& frame);
+    void onUnknown(int slot, const QByteArray& frameText);
+
+    NetworkEffects& m_network;
+    ConsoleEffects& m_console;
+    TimerFactory& m_timers;
+    ServerSettings m_settings;
+    SlotTable m_slots;
+    std::unique_ptr<GameEngine> m_game;
+
+    int m_connectionCount = 0;
+    std::int64_t m_totalBytesReceived = 0;
+    std::int32_t m_lastConnectionId = 0;
+    ListenerState m_listenerState = ListenerState::Accept;
+    bool m_denying = false;  // Deny chosen and its message confirmed
+    bool m_inEvent = false;
+    // Keep-alive timers of closed slots; a timer may be closing its own slot,
+    // so it is destroyed at the start of the next event instead.
+    std::vector<std::unique_ptr<Timer>> m_retiredTimers;
+};
+
+} // namespace dv

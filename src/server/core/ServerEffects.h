@@ -1,0 +1,95 @@
+#pragma once
+// What the server core asks of the world, in two parts: the network shell
+// (sockets and the listener) and the operator console (rows, logs, panels).
+// The core never reads a result back from the console; it keeps what it needs
+// itself. Every method is called from inside one of the core's entry points
+// and must not call back into the core: a shell that has to report something
+// (a socket that closes while being aborted) stays silent instead.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace dv {
+
+struct SocketError {
+    int number = 0;
+    QString description;
+};
+
+enum class ListenerState { Accept = 0, Deny = 1, Offline = 2 };
+
+// Codes of the "_MASTERSTATE" panel: 1 and 2 show "ACCEPT", 3 "DENY",
+// 4 "OFFLINE", 9 "!ERROR!", 0 "UNDEFINED".
+enum class ListenerPanel { Undefined = 0, Starting = 1, Accepting = 2, Denying = 3, Offline = 4, Error = 9 };
+
+enum class LogKind { Connections, General, Chat };
+// Small icons of log entries: information, change of the listener state, error.
+enum class LogIcon { Information = 1, ListenerState = 3, Error = 4 };
+
+class NetworkEffects {
+public:
+    virtual ~NetworkEffects() = default;
+
+    // Accepts the pending connection request on a new socket for the slot.
+    // Returns the peer's IP address; empty when the accept failed (the slot
+    // then waits for its keep-alive to fail).
+    virtual QString acceptConnection(int slot) = 0;
+    // Accepts the pending request without a slot, sends it the frame and
+    // closes it once the frame is out (deny mode). Returns the peer's address.
+    virtual QString refuseConnection(QByteArrayView farewellFrame) = 0;
+    // Writes bytes to the slot's socket; the error when the write failed,
+    // including unsent output past its bound.
+    virtual std::optional<SocketError> write(int slot, QByteArrayView bytes) = 0;
+    // Closes and frees the slot's socket. Silent: no event for this socket
+    // reaches the core afterwards.
+    virtual void closeConnection(int slot) = 0;
+
+    virtual std::optional<SocketError> startListening() = 0;
+    virtual void stopListening() = 0;
+    virtual bool isListening() const = 0;
+    virtual QString localAddress() const = 0;
+    virtual QString localHostName() const = 0;
+};
+
+// A row of the connection list lvwSockList.
+struct ConsoleRow {
+    QString key;        // "id" + connection ID; "id1" for the listener
+    int slot = 0;       // the slot the row carries; 0 for the listener
+    QString text;       // "#" + slot in three digits
+    QString ipAddress;
+    QString name;
+    QString status;
+    std::int64_t bytesReceived = 0;
+    bool bold = false;  // the listener's row and its IP, name and status cells
+};
+
+class ConsoleEffects {
+public:
+    virtual ~ConsoleEffects() = default;
+
+    virtual void addRow(const ConsoleRow& row) = 0;  // appended at the end
+    // An empty name or status leaves that cell as it is.
+    virtual void updateRow(const QString& key, const QString& name, const QString& status) = 0;
+    // "Bytes Received", formatted by the console ("#,###,###,###,##0").
+    virtual void setRowBytes(const QString& key, std::int64_t bytes) = 0;
+    virtual void removeRow(const QString& key) = 0;
+
+    // "_TOTALCONNECTIONS": "Connections: " + count formatted "#,##0".
+    virtual void setConnectionCount(int connections) = 0;
+    virtual void setGeneralStatus(const QString& text) = 0;      // "_MAIN"
+    virtual void setListenerPanel(ListenerPanel code) = 0;       // "_MASTERSTATE"
+    virtual void showListenerState(ListenerState state) = 0;     // the check mark in mLISTENSTATE
+    // Shows wDenyMsg (not modal) holding the current deny message; its
+    // buttons come back as ServerCore::confirmDenyMessage / cancelDeny.
+    virtual void showDenyDialog(const QByteArray& denyMessage) = 0;
+
+    // Appends an entry; the console adds the time of day.
+    virtual void log(LogKind kind, LogIcon icon, const QString& text) = 0;
+    // The word-list scan failed: show the critical box, then end the program.
+    virtual void fatalError(const QString& title, const QString& text) = 0;
+};
+
+} // namespace dv

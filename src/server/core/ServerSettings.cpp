@@ -1,0 +1,13 @@
+#include "ServerSettings.h"
+
+#include "Version.h"
+
+namespace dv {
+
+QByteArray ServerSettings::DefaultMotd()
+{
+    return "Doodlevox Server v" + QByteArray::number(kVersionMajor) + '.' +
+           QByteArray::number(kVersionMinor).rightJustified(2, '0') + ", enjoy your stay.";
+}
+
+} // namespace dv

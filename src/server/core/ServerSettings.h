@@ -1,0 +1,41 @@
+#pragma once
+// The values the server runs with. The console reads the three texts and the
+// room password from Server.ini ("Information" section) at start-up and on
+// "Reload Settings" and hands a fresh ServerSettings to ServerCore::setSettings.
+// The rest are fixed values of the program; a reload sets them again (to the
+// same values), so they live here beside the texts.
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace dv {
+
+struct ServerSettings {
+    // Read from the settings file (wire text, 8-bit).
+    QByteArray serverName = "Doodlevox Server!";
+    QByteArray motd = DefaultMotd();
+    QByteArray denyMessage = "The server is currently offline, please try again later!";
+    QByteArray roomPassword;  // empty: every password is accepted
+
+    // Fixed values.
+    std::int64_t minClientVersion = 99304;
+    int guessTimeMs = 50000;      // new word to the first hint
+    int hintIntervalMs = 10000;   // between hints, and third hint to round end
+    int roundPauseMs = 3000;      // round end to the end-of-game check, and on to the next round
+    int gameOverPauseMs = 8000;   // winner to the first round of the next game
+    int scorePoolStart = 200;
+    int firstFinderBonus = 20;
+    int skipPenalty = 15;
+
+    // "Doodlevox Server v0.99, enjoy your stay."
+    static QByteArray DefaultMotd();
+};
+
+// Settings file keys, section "Information".
+inline constexpr char kSettingsSection[] = "Information";
+inline constexpr char kKeyServerName[] = "Server Name";
+inline constexpr char kKeyMotd[] = "MOTD";
+inline constexpr char kKeyDenyMessage[] = "Deny Message";
+inline constexpr char kKeyRoomPassword[] = "Room Password";
+
+} // namespace dv

@@ -1,0 +1,71 @@
+#pragma once
+// The server's own texts: log lines, console status texts and the texts it
+// sends. Used exactly as they stand.
+
+#include "ServerEffects.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace dv::texts {
+
+// Console rows.
+inline constexpr char kUnknownUser[] = "Unknown User";
+inline constexpr char kConnecting[] = "Connecting...";
+inline constexpr char kWaitingForLogin[] = "Connected, waiting for login info...";
+inline constexpr char kAwaitingPassword[] = "Awaiting password...";
+inline constexpr char kAwaitingUserList[] = "Awaiting UserList request...";
+inline constexpr char kLoginSuccessful[] = "The login sequence was successful.";
+inline constexpr char kNicknameChanged[] = "User has changed nickname.";
+inline constexpr char kProfileChanged[] = "Has changed their profile information.";
+inline constexpr char kRequestedUserInfo[] = "Requested UserInfo for: ";
+inline constexpr char kStartedGame[] = "Has started the game...";
+inline constexpr char kSkippedWord[] = "Has skipped the current word.";
+inline constexpr char kMasterSocketName[] = "Master Socket - ";
+inline constexpr char kListening[] = "Listening for connections...";
+
+// Quit reasons announced with "PART".
+inline constexpr char kServerClosedConnection[] = "Server closed connection";
+inline constexpr char kPingTimeout[] = "Ping timeout";
+inline constexpr char kKickedByOperator[] = "Kicked by the server operator: ";
+
+// Connection log.
+inline constexpr char kRepeatedGreeting[] =
+    "A non-Doodlevox client attempted a connection. The connection was forced closed by Doodlevox Server.";
+inline constexpr char kMasterSocketReady[] = "Master socket ready and waiting for incoming connections...";
+
+// Listener states (general panel and log).
+inline constexpr char kNowOnline[] = "Server is now online. Future connections will be accepted.";
+inline constexpr char kSetDenyMessage[] = "Please set the Deny message...";
+inline constexpr char kTakenOffline[] = "Server has been taken offline. Future connections will be ignored.";
+inline constexpr char kDenyMode[] =
+    "Server has been placed in Deny mode. Clients will be given the message and then disconnected.";
+inline constexpr char kDenyCancelled[] = "Deny mode cancelled, server is back in online mode.";
+
+// Sent to players.
+inline constexpr char kKickedBySeverOperator[] = " has been kicked by the sever operator: ";
+inline constexpr char kServerHasBeenClosed[] = "Server has been closed.";
+inline constexpr char kArtistLeft[] = "Artist has left the room, a new one will be selected.";
+inline constexpr char kStartGameNeedsFields[] = "The game was not started: the game setup is incomplete.";
+inline constexpr char kStartGameNeedsLists[] =
+    "The game was not started: none of the chosen word lists is on this server.";
+
+// Word-list scan failure box.
+inline constexpr char kScanTitle[] = "ScanWordlist()";
+
+QString SendError(int slot, const SocketError& error);
+QString SocketErrorLine(int slot, const SocketError& error);
+QString MasterSocketError(const SocketError& error);
+QString ConnectionClosed(const QString& name, const QByteArray& reason);
+QString ClientConnected(std::int64_t version, const QString& ipAddress);
+QString OldVersion(const QByteArray& data);
+QString UnknownData(const QByteArray& nickname, const QByteArray& frame);
+QString ReceiveOverflow(const QByteArray& nickname, qsizetype bound);
+QString ConnectionDenied(const QString& ipAddress);
+QString ChatLine(const QByteArray& nickname, const QByteArray& text);
+QString ScanFailed(int number, const QString& description);
+// "#007" for slot 7.
+QString SlotText(int slot);
+
+} // namespace dv::texts

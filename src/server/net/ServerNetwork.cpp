@@ -1,0 +1,191 @@
+#include "ServerNetwork.h"
+
+#include "ServerCore.h"
+
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dv {
+
+namespace {
+// A refused connection that does not take its farewell within this time is cut.
+constexpr int kRefuseTimeoutMs = 5000;
+
+SocketError ErrnoError(int number)
+{
+    return {number, QString::fromLocal8Bit(std::strerror(number))};
+}
+
+// IPv4 peers of a dual-stack listener are shown as plain IPv4 addresses.
+QString AddressText(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+} // namespace
+
+ServerNetwork::ServerNetwork(quint16 port, QHostAddress address, QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_port(port), m_address(std::move(address)),
+      m_readBuffer(kReadChunk, Qt::Uninitialized)
+{
+    connect(m_server, &QTcpServer::newConnection, this, &ServerNetwork::onNewConnection);
+}
+
+ServerNetwork::~ServerNetwork()
+{
+    shutdown();
+}
+
+quint16 ServerNetwork::serverPort() const
+{
+    return m_server->serverPort();
+}
+
+void ServerNetwork::shutdown()
+{
+    m_server->close();
+    for (QTcpSocket* socket : std::as_const(m_sockets)) {
+        socket->disconnect(this);
+        socket->flush();
+        socket->disconnectFromHost();
+    }
+    m_sockets.clear();
+}
+
+void ServerNetwork::onNewConnection()
+{
+    while (m_server->hasPendingConnections()) {
+        m_requestTaken = false;
+        if (m_core)
+            m_core->connectionRequested();
+        // The core takes every request it is told of; one it did not take is dropped.
+        if (!m_requestTaken) {
+            QTcpSocket* unwanted = m_server->nextPendingConnection();
+            unwanted->abort();
+            unwanted->deleteLater();
+        }
+    }
+}
+
+QString ServerNetwork::acceptConnection(int slot)
+{
+    QTcpSocket* socket = m_server->nextPendingConnection();
+    m_requestTaken = true;
+    if (!socket)
+        return {};
+    // Qt's own buffer stays small; arrivals are handed on as they come.
+    socket->setReadBufferSize(kReadChunk * 4);
+    m_sockets.insert(slot, socket);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, slot] { onReadyRead(slot, socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, slot] { onDisconnected(slot, socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, slot] { onSocketError(slot, socket); });
+    return AddressText(socket->peerAddress());
+}
+
+QString ServerNetwork::refuseConnection(QByteArrayView farewellFrame)
+{
+    QTcpSocket* socket = m_server->nextPendingConnection();
+    m_requestTaken = true;
+    if (!socket)
+        return {};
+    const QString address = AddressText(socket->peerAddress());
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kRefuseTimeoutMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->write(farewellFrame.data(), farewellFrame.size());
+    socket->disconnectFromHost();
+    return address;
+}
+
+std::optional<SocketError> ServerNetwork::write(int slot, QByteArrayView bytes)
+{
+    QTcpSocket* socket = m_sockets.value(slot);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return ErrnoError(ENOTCONN);
+    // A peer that stops reading must not grow our memory.
+    if (socket->bytesToWrite() + bytes.size() > kMaxUnsentOutput)
+        return ErrnoError(ENOBUFS);
+    if (socket->write(bytes.data(), bytes.size()) != bytes.size())
+        return SocketError{int(socket->error()), socket->errorString()};
+    return std::nullopt;
+}
+
+void ServerNetwork::closeConnection(int slot)
+{
+    QTcpSocket* socket = m_sockets.take(slot);
+    if (!socket)
+        return;
+    // Cut the signals first: flush and abort may report synchronously.
+    socket->disconnect(this);
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+}
+
+std::optional<SocketError> ServerNetwork::startListening()
+{
+    if (m_server->listen(m_address, m_port))
+        return std::nullopt;
+    return SocketError{int(m_server->serverError()), m_server->errorString()};
+}
+
+void ServerNetwork::stopListening()
+{
+    m_server->close();
+}
+
+bool ServerNetwork::isListening() const
+{
+    return m_server->isListening();
+}
+
+QString ServerNetwork::localAddress() const
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    }
+    return QHostAddress(QHostAddress::LocalHost).toString();
+}
+
+QString ServerNetwork::localHostName() const
+{
+    return QHostInfo::localHostName();
+}
+
+void ServerNetwork::onReadyRead(int slot, QTcpSocket* socket)
+{
+    // Chunk by chunk, as long as the core keeps this socket open.
+    while (m_core && m_sockets.value(slot) == socket) {
+        const qint64 n = socket->read(m_readBuffer.data(), m_readBuffer.size());
+        if (n <= 0)
+            break;
+        m_core->dataArrived(slot, QByteArrayView(m_readBuffer.constData(), n));
+    }
+}
+
+void ServerNetwork::onDisconnected(int slot, QTcpSocket* socket)
+{
+    if (m_core && m_sockets.value(slot) == socket)
+        m_core->peerClosed(slot);
+}
+
+void ServerNetwork::onSocketError(int slot, QTcpSocket* socket)
+{
+    // A peer's orderly close is not an error: "disconnected" follows and closes the slot.
+    if (socket->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    if (m_core && m_sockets.value(slot) == socket)
+        m_core->socketError(slot, {int(socket->error()), socket->errorString()});
+}
+
+} // namespace dv
