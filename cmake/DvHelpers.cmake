@@ -37,8 +37,11 @@ endfunction()
 
 # One GoogleTest executable; MAIN is "core" (QCoreApplication) or "gui" (QApplication).
 # Each test case becomes its own CTest entry, listed when the tests run.
+# RESOURCE_LOCK names something the tests hold alone (e.g. the game port).
+# The test mains set QT_QPA_PLATFORM, DV_BIN_DIR and DV_SOURCE_DIR (see
+# tests/support), since CTest properties cannot carry a list of variables here.
 function(dv_add_test target)
-  cmake_parse_arguments(ARG "" "MAIN;TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;TIMEOUT;RESOURCE_LOCK" "SOURCES;LINKS;LABELS" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN core)
   endif()
@@ -49,13 +52,17 @@ function(dv_add_test target)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} dv_test_main_${ARG_MAIN} GTest::gtest GTest::gmock)
   dv_target_defaults(${target})
   add_dependencies(${target} dv_data)
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DV_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};DV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      TIMEOUT ${ARG_TIMEOUT}
-      LABELS "${ARG_LABELS}")
+    PROPERTIES ${properties})
 endfunction()
 
 # The protocol library and the cores must stay free of widgets and sockets.

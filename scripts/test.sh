@@ -17,3 +17,11 @@ cmake -S . -B build-asan -G Ninja -DDV_SANITIZE=ON -DDV_BENCH=OFF -DDV_TESTS=ON 
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L core
+
+# A short, bounded run of the libFuzzer targets (clang), from the checked-in
+# seeds; new inputs go to a scratch corpus in the build folder.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDV_FUZZ=ON -DDV_TESTS=OFF -DDV_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_server_receive
+mkdir -p build-fuzz/corpus/server
+build-fuzz/bin/fuzz_server_receive -max_total_time=30 -dict=fuzz/server.dict \
+  build-fuzz/corpus/server fuzz/seeds/server

@@ -56,7 +56,8 @@ dv::ServerSettings ReadSettings()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const auto random = dv::MakeRandomSource(std::uint32_t(QTime::currentTime().msecsSinceStartOfDay() / 1000));
+    const auto random =
+        dv::MakeRandomSource(std::uint32_t(QTime::currentTime().msecsSinceStartOfDay() / 1000));
     dv::QtTimerFactory timers;
     StdoutConsole console;
     dv::ServerNetwork network(dv::kServerPort);

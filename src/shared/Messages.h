@@ -113,8 +113,10 @@ inline constexpr MessageSpec PassOk = Fields("PASSOK", D, {{"motd", 2048}, {"ser
                                                            {"round"}, {"rounds"}});
 inline constexpr MessageSpec Join = Fields("JOIN", D, {{"id"}, {"nickname", 20}, {"away"}});
 // Groups of id, nickname ("@" in front for the room admin), away flag, score.
+// The nickname is cut to 20 before the "@" goes in front, so the builder cuts
+// it and the catalogue does not.
 inline constexpr MessageSpec UList = detail::Make("ULIST", D, Payload::Groups,
-                                                  {{"id"}, {"nickname", 20}, {"away"}, {"score"}}, 0, 10);
+                                                  {{"id"}, {"nickname"}, {"away"}, {"score"}}, 0, 10);
 inline constexpr MessageSpec UListEnd = detail::Make("ULISTEND", D, Payload::Empty, {});
 inline constexpr MessageSpec GameRunning = Fields("GAMERUNNING", D, {{"artist"}, {"hint", 100}});
 inline constexpr MessageSpec Say = Fields("SAY", D, {{"id"}, {"text", 512}});

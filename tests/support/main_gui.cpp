@@ -1,11 +1,12 @@
+#include "TestEnvironment.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    dv::test::PrepareEnvironment(argv[0]);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

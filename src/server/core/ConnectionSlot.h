@@ -18,11 +18,11 @@ namespace dv {
 // Login states of a connection.
 enum LoginState : std::int16_t {
     kFree = -1,
-    kConnected = 0,      // no greeting yet
-    kGreeted = 1,        // greeting accepted, waiting for "USER"
-    kUserReceived = 2,   // waiting for "PASS"
-    kLoggedIn = 9999,    // receives broadcasts, may use room commands
-    kRefused = 10000,    // old client or kicked by the operator; still connected
+    kConnected = 0,    // no greeting yet
+    kGreeted = 1,      // greeting accepted, waiting for "USER"
+    kUserReceived = 2, // waiting for "PASS"
+    kLoggedIn = 9999,  // receives broadcasts, may use room commands
+    kRefused = 10000,  // old client or kicked by the operator; still connected
 };
 
 struct ConnectionSlot {
@@ -30,16 +30,16 @@ struct ConnectionSlot {
     std::int64_t bytesReceived = 0;
     std::int16_t loginState = kFree;
     QByteArray nickname;
-    std::int32_t awayFlag = 0;   // 0: takes part; any other value: would rather not draw
-    bool hasDrawn = false;       // has been artist in the current rotation
-    bool foundWord = false;      // found the current word this round
+    std::int32_t awayFlag = 0; // 0: takes part; any other value: would rather not draw
+    bool hasDrawn = false;     // has been artist in the current rotation
+    bool foundWord = false;    // found the current word this round
     std::int32_t score = 0;
     std::int32_t age = 0;
     QByteArray gender;
     QByteArray location;
     QByteArray homepage;
     QByteArray quote;
-    QByteArray quitReason;       // announced with "PART" at close; empty: "Server closed connection"
+    QByteArray quitReason; // announced with "PART" at close; empty: "Server closed connection"
     bool isAdmin = false;
     std::int64_t clientVersion = 0;
     QByteArray infoText;
@@ -47,9 +47,9 @@ struct ConnectionSlot {
     FrameReader receiveBuffer;
 
     // Kept beside the design's fields so the core never reads the console back.
-    QString rowKey;              // "id" + connectionId
-    QString ipAddress;           // the peer's address, read at accept
-    QString rowName;             // what the row's Name cell shows
+    QString rowKey;    // "id" + connectionId
+    QString ipAddress; // the peer's address, read at accept
+    QString rowName;   // what the row's Name cell shows
     std::unique_ptr<Timer> tmrPingPong;
 
     bool isFree() const { return loginState == kFree; }
@@ -76,7 +76,7 @@ public:
     int findConnection(std::int32_t connectionId) const;
 
 private:
-    std::deque<ConnectionSlot> m_slots = std::deque<ConnectionSlot>(1);  // index 0: the listener
+    std::deque<ConnectionSlot> m_slots = std::deque<ConnectionSlot>(1); // index 0: the listener
 };
 
 } // namespace dv

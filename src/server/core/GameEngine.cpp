@@ -138,8 +138,8 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
         return;
     }
     QList<QByteArray> lists;
-    for (const QByteArray& name : SplitFields(QByteArrayView(fields[4]).sliced(qMin<qsizetype>(1, fields[4].size())),
-                                              kListSeparator)) {
+    for (const QByteArray& name : SplitFields(
+             QByteArrayView(fields[4]).sliced(qMin<qsizetype>(1, fields[4].size())), kListSeparator)) {
         if (m_wordLists.contains(name))
             lists.append(name);
     }
@@ -149,7 +149,7 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
     }
 
     m_core.setRow(slot, QString(), QString::fromLatin1(texts::kStartedGame));
-    const std::optional<Artist> artist = ChooseArtist();  // the sender is logged in: never empty
+    const std::optional<Artist> artist = ChooseArtist(); // the sender is logged in: never empty
     if (!artist)
         return;
     m_artistId = artist->id;
@@ -230,7 +230,8 @@ void GameEngine::GameTimeTick()
         m_currentRound = 0;
         if (const int winner = FindWinner()) {
             const std::uint64_t stops = m_stops;
-            m_core.BroadcastFrame(msg::Build(s2c::Winner, {NumberText(m_core.m_slots[winner].connectionId)}), -1);
+            m_core.BroadcastFrame(msg::Build(s2c::Winner, {NumberText(m_core.m_slots[winner].connectionId)}),
+                                  -1);
             if (stops != m_stops)
                 break;
         }
@@ -259,9 +260,10 @@ void GameEngine::onSkipWord(int slot)
     m_roundOpen = false;
     m_tmrGameTime->stop();
     s.score -= m_core.m_settings.skipPenalty;
-    const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)});
+    const QByteArray pointsChanged =
+        msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)});
     m_core.setRow(slot, QString(), QString::fromLatin1(texts::kSkippedWord));
-    --m_currentRound;  // the coming phase "5" plays the same round number again
+    --m_currentRound; // the coming phase "5" plays the same round number again
     setPhase(4, kSkipDelayMs);
     m_tmrGameTime->start();
 
@@ -304,8 +306,9 @@ void GameEngine::sendGameRunning(int slot)
 bool GameEngine::CheckGuess(QByteArrayView text, int slot)
 {
     ConnectionSlot& s = m_core.m_slots[slot];
-    const bool found = !s.foundWord && FromWire(text.toByteArray()).compare(FromWire(m_currentWord),
-                                                                          Qt::CaseInsensitive) == 0;
+    const bool found =
+        !s.foundWord &&
+        FromWire(text.toByteArray()).compare(FromWire(m_currentWord), Qt::CaseInsensitive) == 0;
     if (found) {
         ++m_foundCount;
         s.score += m_scorePool;

@@ -96,8 +96,8 @@ private:
     WordLists m_wordLists;
     std::unique_ptr<Timer> m_tmrGameTime;
     std::unique_ptr<Timer> m_tmrGameScore;
-    int m_phase = 0;          // the phase of tmrGameTime, "0" to "5"
-    int m_scorePool = 100;    // beside tmrGameScore
+    int m_phase = 0;       // the phase of tmrGameTime, "0" to "5"
+    int m_scorePool = 100; // beside tmrGameScore
 
     QByteArray m_roomName;
     QByteArray m_roomDescription;

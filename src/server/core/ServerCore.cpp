@@ -20,14 +20,18 @@ namespace {
 constexpr std::int16_t kAnyState = std::numeric_limits<std::int16_t>::min();
 constexpr std::int16_t kNoState = std::numeric_limits<std::int16_t>::min() + 1;
 
-QString Text(const char* text) { return QString::fromLatin1(text); }
+QString Text(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 // Compares without an early exit, so the time taken says nothing about the password.
 bool SamePassword(QByteArrayView given, QByteArrayView expected)
 {
     unsigned char difference = given.size() == expected.size() ? 0 : 1;
     for (qsizetype i = 0; i < given.size(); ++i)
-        difference |= static_cast<unsigned char>(given[i] ^ expected[i % qMax<qsizetype>(expected.size(), 1)]);
+        difference |=
+            static_cast<unsigned char>(given[i] ^ expected[i % qMax<qsizetype>(expected.size(), 1)]);
     return difference == 0;
 }
 } // namespace
@@ -207,7 +211,8 @@ void ServerCore::connectionRequested()
 {
     EventScope scope(*this);
     if (m_denying) {
-        const QString address = m_network.refuseConnection(msg::Build(s2c::ServerMsg, {m_settings.denyMessage}));
+        const QString address =
+            m_network.refuseConnection(msg::Build(s2c::ServerMsg, {m_settings.denyMessage}));
         m_console.log(LogKind::Connections, LogIcon::Information, texts::ConnectionDenied(address));
         return;
     }
@@ -237,13 +242,15 @@ void ServerCore::InitSlot(std::int32_t connectionId)
     s.ipAddress = address;
     s.rowName = Text(texts::kUnknownUser);
     ++m_connectionCount;
-    m_console.addRow({s.rowKey, slot, texts::SlotText(slot), address, s.rowName, Text(texts::kConnecting), 0, false});
+    m_console.addRow(
+        {s.rowKey, slot, texts::SlotText(slot), address, s.rowName, Text(texts::kConnecting), 0, false});
     m_console.setConnectionCount(m_connectionCount);
 }
 
 bool ServerCore::isOpen(int slot, std::int32_t connectionId) const
 {
-    return m_slots.isClientSlot(slot) && !m_slots[slot].isFree() && m_slots[slot].connectionId == connectionId;
+    return m_slots.isClientSlot(slot) && !m_slots[slot].isFree() &&
+           m_slots[slot].connectionId == connectionId;
 }
 
 void ServerCore::dataArrived(int slot, QByteArrayView bytes)
@@ -268,8 +275,9 @@ void ServerCore::dataArrived(int slot, QByteArrayView bytes)
         s.bytesReceived += cut->workingLength;
         m_totalBytesReceived += cut->workingLength;
         m_console.setRowBytes(s.rowKey, s.bytesReceived);
+        static const QString listenerKey = Text(kListenerRowKey);
         if (m_totalBytesReceived != 0)
-            m_console.setRowBytes(Text(kListenerRowKey), m_totalBytesReceived);
+            m_console.setRowBytes(listenerKey, m_totalBytesReceived);
         HandleClientMessage(cut->frame, slot);
     }
 }
@@ -327,7 +335,8 @@ void ServerCore::CloseSlot(int slot)
     m_retiredTimers.push_back(std::move(s.tmrPingPong));
 
     const std::int32_t connectionId = s.connectionId;
-    const QByteArray reason = s.quitReason.isEmpty() ? QByteArray(texts::kServerClosedConnection) : s.quitReason;
+    const QByteArray reason =
+        s.quitReason.isEmpty() ? QByteArray(texts::kServerClosedConnection) : s.quitReason;
     const bool hadFoundWord = s.foundWord;
     const QString rowKey = s.rowKey;
     const QString name = s.rowName;
@@ -426,7 +435,8 @@ void ServerCore::onGreeting(int slot, const Frame& frame)
         s.loginState = kGreeted;
         s.clientVersion = version;
         setRow(slot, QString(), Text(texts::kWaitingForLogin));
-        m_console.log(LogKind::Connections, LogIcon::Information, texts::ClientConnected(version, s.ipAddress));
+        m_console.log(LogKind::Connections, LogIcon::Information,
+                      texts::ClientConnected(version, s.ipAddress));
         SendDATA(slot, msg::Build(s2c::Greeting, {ShortVersionText()}));
     } else {
         m_console.log(LogKind::Connections, LogIcon::Information, texts::OldVersion(frame.data));
@@ -444,13 +454,27 @@ void ServerCore::onUser(int slot, const Frame& frame)
     for (int i = 0; i < fields.size() && i < 7; ++i) {
         const QByteArray& field = fields[i];
         switch (i) {
-        case 0: s.nickname = field; break;
-        case 1: s.awayFlag = ReadInt32(field); break;
-        case 2: s.age = ReadInt32(field); break;
-        case 3: s.gender = field; break;
-        case 4: s.location = field; break;
-        case 5: s.homepage = field; break;
-        case 6: s.quote = field; break;
+        case 0:
+            s.nickname = field;
+            break;
+        case 1:
+            s.awayFlag = ReadInt32(field);
+            break;
+        case 2:
+            s.age = ReadInt32(field);
+            break;
+        case 3:
+            s.gender = field;
+            break;
+        case 4:
+            s.location = field;
+            break;
+        case 5:
+            s.homepage = field;
+            break;
+        case 6:
+            s.quote = field;
+            break;
         }
     }
     if (fields.size() < 7)
@@ -585,7 +609,8 @@ void ServerCore::onKick(int slot, const Frame& frame)
     const QList<QByteArray> fields = SplitFields(frame.data);
     if (fields.size() < 2)
         return;
-    BroadcastFrame(msg::Build(s2c::KickInfo, {NumberText(m_slots[slot].connectionId), fields[0], fields[1]}), -1);
+    BroadcastFrame(msg::Build(s2c::KickInfo, {NumberText(m_slots[slot].connectionId), fields[0], fields[1]}),
+                   -1);
     const int target = slotOf(ReadInt32(fields[0]));
     if (target == 0)
         return;
@@ -604,7 +629,8 @@ void ServerCore::onDraw(int slot, const Frame& frame)
         BroadcastFrame(clear, -1);
         return;
     }
-    BroadcastFrame(BuildFrame(frame.command, RelayDrawData(*code, m_slots[slot].connectionId, frame.data)), slot);
+    BroadcastFrame(BuildFrame(frame.command, RelayDrawData(*code, m_slots[slot].connectionId, frame.data)),
+                   slot);
 }
 
 void ServerCore::onGetWordLists(int slot, const Frame&)
@@ -624,7 +650,8 @@ void ServerCore::onSkipWord(int slot, const Frame&)
 
 void ServerCore::onUnknown(int slot, const QByteArray& frameText)
 {
-    m_console.log(LogKind::Connections, LogIcon::Error, texts::UnknownData(m_slots[slot].nickname, frameText));
+    m_console.log(LogKind::Connections, LogIcon::Error,
+                  texts::UnknownData(m_slots[slot].nickname, frameText));
 }
 
 // ---- operator -------------------------------------------------------------------------

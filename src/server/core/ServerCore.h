@@ -161,7 +161,7 @@ private:
     std::int64_t m_totalBytesReceived = 0;
     std::int32_t m_lastConnectionId = 0;
     ListenerState m_listenerState = ListenerState::Accept;
-    bool m_denying = false;  // Deny chosen and its message confirmed
+    bool m_denying = false; // Deny chosen and its message confirmed
     bool m_inEvent = false;
     // Keep-alive timers of closed slots; a timer may be closing its own slot,
     // so it is destroyed at the start of the next event instead.

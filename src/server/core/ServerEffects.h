@@ -56,21 +56,21 @@ public:
 
 // A row of the connection list lvwSockList.
 struct ConsoleRow {
-    QString key;        // "id" + connection ID; "id1" for the listener
-    int slot = 0;       // the slot the row carries; 0 for the listener
-    QString text;       // "#" + slot in three digits
+    QString key;  // "id" + connection ID; "id1" for the listener
+    int slot = 0; // the slot the row carries; 0 for the listener
+    QString text; // "#" + slot in three digits
     QString ipAddress;
     QString name;
     QString status;
     std::int64_t bytesReceived = 0;
-    bool bold = false;  // the listener's row and its IP, name and status cells
+    bool bold = false; // the listener's row and its IP, name and status cells
 };
 
 class ConsoleEffects {
 public:
     virtual ~ConsoleEffects() = default;
 
-    virtual void addRow(const ConsoleRow& row) = 0;  // appended at the end
+    virtual void addRow(const ConsoleRow& row) = 0; // appended at the end
     // An empty name or status leaves that cell as it is.
     virtual void updateRow(const QString& key, const QString& name, const QString& status) = 0;
     // "Bytes Received", formatted by the console ("#,###,###,###,##0").
@@ -79,9 +79,9 @@ public:
 
     // "_TOTALCONNECTIONS": "Connections: " + count formatted "#,##0".
     virtual void setConnectionCount(int connections) = 0;
-    virtual void setGeneralStatus(const QString& text) = 0;      // "_MAIN"
-    virtual void setListenerPanel(ListenerPanel code) = 0;       // "_MASTERSTATE"
-    virtual void showListenerState(ListenerState state) = 0;     // the check mark in mLISTENSTATE
+    virtual void setGeneralStatus(const QString& text) = 0;  // "_MAIN"
+    virtual void setListenerPanel(ListenerPanel code) = 0;   // "_MASTERSTATE"
+    virtual void showListenerState(ListenerState state) = 0; // the check mark in mLISTENSTATE
     // Shows wDenyMsg (not modal) holding the current deny message; its
     // buttons come back as ServerCore::confirmDenyMessage / cancelDeny.
     virtual void showDenyDialog(const QByteArray& denyMessage) = 0;

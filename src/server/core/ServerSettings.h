@@ -15,14 +15,14 @@ struct ServerSettings {
     QByteArray serverName = "Doodlevox Server!";
     QByteArray motd = DefaultMotd();
     QByteArray denyMessage = "The server is currently offline, please try again later!";
-    QByteArray roomPassword;  // empty: every password is accepted
+    QByteArray roomPassword; // empty: every password is accepted
 
     // Fixed values.
     std::int64_t minClientVersion = 99304;
-    int guessTimeMs = 50000;      // new word to the first hint
-    int hintIntervalMs = 10000;   // between hints, and third hint to round end
-    int roundPauseMs = 3000;      // round end to the end-of-game check, and on to the next round
-    int gameOverPauseMs = 8000;   // winner to the first round of the next game
+    int guessTimeMs = 50000;    // new word to the first hint
+    int hintIntervalMs = 10000; // between hints, and third hint to round end
+    int roundPauseMs = 3000;    // round end to the end-of-game check, and on to the next round
+    int gameOverPauseMs = 8000; // winner to the first round of the next game
     int scorePoolStart = 200;
     int firstFinderBonus = 20;
     int skipPenalty = 15;

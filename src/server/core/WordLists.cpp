@@ -12,7 +12,10 @@
 namespace dv {
 
 namespace {
-QString ErrorText(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+QString ErrorText(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
 } // namespace
 
 std::optional<WordLists::ScanError> WordLists::scan(const QString& folder)
@@ -62,8 +65,8 @@ QByteArray WordLists::pickWord(QByteArrayView listSet, RandomSource& random) con
     // Only names of our own scan are opened, never a name as a client sent it.
     if (!contains(name))
         return {};
-    const QList<QByteArray> words = ReadWords(m_folder + QLatin1Char('/') + QString::fromLatin1(name) +
-                                              QStringLiteral(".txt"));
+    const QList<QByteArray> words =
+        ReadWords(m_folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".txt"));
     if (words.isEmpty())
         return {};
     return words[random.below(int(words.size()))];

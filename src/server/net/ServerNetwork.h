@@ -67,8 +67,8 @@ private:
     QTcpServer* m_server;
     quint16 m_port;
     QHostAddress m_address;
-    QHash<int, QTcpSocket*> m_sockets;  // slot -> socket
-    QByteArray m_readBuffer;            // one chunk, reused for every read
+    QHash<int, QTcpSocket*> m_sockets; // slot -> socket
+    QByteArray m_readBuffer;           // one chunk, reused for every read
     bool m_requestTaken = false;
 };
 

@@ -1,0 +1,542 @@
+// Whole games in virtual time: word lists, rounds and hints, guesses and
+// scores. Players answer every "PING" within a second, as clients do.
+
+#include "RecordingEffects.h"
+
+#include "Frame.h"
+#include "GameEngine.h"
+#include "WordLists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace dv;
+using namespace dv::test;
+using Frames = std::vector<std::string>;
+
+namespace {
+
+class Game : public CoreTest {
+protected:
+    Game()
+    {
+        writeList("Solo", "Giraffe\r\n");
+        writeList("Short", "ox\r\n");
+        writeList("Mixed", "two words\r\n\r\n#\r\n# hash\r\nsingle\r\n");
+        EXPECT_TRUE(core->ScanWordlist(m_dir.path()));
+    }
+
+    void writeList(const QString& name, const QByteArray& content, const QString& extension = ".txt")
+    {
+        QFile file(m_dir.filePath(name + extension));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QString listPath(const QString& name) const { return m_dir.filePath(name + ".txt"); }
+
+    // Moves virtual time on in small steps; every open connection answers a
+    // pending "PING" at the next step.
+    void run(std::int64_t ms)
+    {
+        while (ms > 0) {
+            const std::int64_t step = std::min<std::int64_t>(ms, 100);
+            clock.advance(step);
+            ms -= step;
+            collect();
+            for (int slot = 1; slot <= core->slotTable().size(); ++slot) {
+                if (core->slotTable()[slot].pingPending)
+                    send(slot, "PONG", "-");
+            }
+        }
+    }
+    // Frames each slot got since the last take, without the keep-alive.
+    Frames take(int slot)
+    {
+        collect();
+        Timeline& timeline = m_timelines[slot];
+        Frames frames;
+        for (; timeline.cursor < timeline.entries.size(); ++timeline.cursor)
+            frames.push_back(timeline.entries[timeline.cursor].second);
+        return frames;
+    }
+    // Virtual time at which the slot got the n-th frame equal to this one; -1 if never.
+    std::int64_t timeOf(int slot, const std::string& frame, int occurrence = 1)
+    {
+        collect();
+        for (const auto& [time, got] : m_timelines[slot].entries) {
+            if (got == frame && --occurrence == 0)
+                return time;
+        }
+        return -1;
+    }
+    void start(int slot, int rounds, const QByteArray& lists = "\x04Solo")
+    {
+        sendFields(slot, "STARTGAME", {"Room", "Fun", "8", QByteArray::number(rounds), lists});
+    }
+    // Runs until the slot gets a frame starting with prefix (at most maxMs);
+    // later frames are left for the next take.
+    bool runUntil(int slot, const std::string& prefix, std::int64_t maxMs = 2000000)
+    {
+        for (std::int64_t waited = 0; waited <= maxMs; waited += 100) {
+            collect();
+            Timeline& timeline = m_timelines[slot];
+            for (; timeline.cursor < timeline.entries.size(); ++timeline.cursor) {
+                if (timeline.entries[timeline.cursor].second.rfind(prefix, 0) == 0) {
+                    ++timeline.cursor;
+                    return true;
+                }
+            }
+            run(100);
+        }
+        return false;
+    }
+    const GameEngine& game() const { return core->game(); }
+
+private:
+    struct Timeline {
+        std::vector<std::pair<std::int64_t, std::string>> entries;
+        std::size_t cursor = 0;
+    };
+    void collect()
+    {
+        for (int slot = 1; slot <= core->slotTable().size(); ++slot) {
+            for (std::string& frame : fx.takeFrames(slot)) {
+                if (frame != "PING -")
+                    m_timelines[slot].entries.emplace_back(clock.now(), std::move(frame));
+            }
+        }
+    }
+    QTemporaryDir m_dir;
+    std::map<int, Timeline> m_timelines;
+};
+
+// ---- word lists ---------------------------------------------------------------------------
+
+TEST_F(Game, WordListsGoOutInBatchesOfTen)
+{
+    for (const int count : {23, 20}) {
+        SCOPED_TRACE(count);
+        QTemporaryDir folder;
+        for (int i = 0; i < count; ++i) {
+            QFile file(folder.filePath(QStringLiteral("List%1.txt").arg(i, 2, 10, QLatin1Char('0'))));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        restart({});
+        ASSERT_TRUE(core->ScanWordlist(folder.path()));
+        const int asker = join("ann");
+        const int other = join("bob");
+        send(asker, "GETWORDLISTS", "-");
+        const Frames got = take(asker);
+        ASSERT_EQ(got.size(), count == 23 ? 4u : 3u);
+        EXPECT_EQ(got[0], "WORDLIST List00|List01|List02|List03|List04|List05|List06|List07|List08|List09");
+        if (count == 23) {
+            EXPECT_EQ(got[2], "WORDLIST List20|List21|List22");
+        }
+        EXPECT_EQ(got.back(), "WORDLISTEND -");
+        EXPECT_EQ(take(other), Frames{"GAMEISBEINGSETUP -"});
+        core->peerClosed(asker);
+        core->peerClosed(other);
+        take(asker);
+        take(other);
+    }
+}
+
+TEST_F(Game, NoWordListsBeforeAScan)
+{
+    restart({});
+    const int asker = join("ann");
+    send(asker, "GETWORDLISTS", "-");
+    EXPECT_EQ(take(asker), Frames{"NOWORDLISTS -"});
+}
+
+TEST_F(Game, AFailedScanIsReportedAsTheFatalError)
+{
+    QTemporaryDir empty;
+    QTemporaryDir dotless;
+    QFile(dotless.filePath("README")).open(QIODevice::WriteOnly);
+    for (const QString& folder : {empty.path() + "/missing", empty.path(), dotless.path()}) {
+        SCOPED_TRACE(folder.toStdString());
+        fx.fatal.clear();
+        restart({});
+        EXPECT_FALSE(core->ScanWordlist(folder));
+        ASSERT_EQ(fx.fatal.size(), 1);
+        EXPECT_TRUE(fx.fatal[0].startsWith(
+            "ScanWordlist()\nThere was an error scanning the available wordlists. The \r\nwordlists should "
+            "reside "
+            "in \\Data\\Wordlists. Make sure you \r\nhave correctly installed Doodlevox. Error encountered "
+            "follows:\r\n\r\n"));
+    }
+}
+
+TEST_F(Game, ListFilesAreReadAsTheyStand)
+{
+    EXPECT_EQ(WordLists::ReadWords(listPath("Mixed")), (QList<QByteArray>{"two words", "# hash", "single"}));
+    writeList("Hashes", "\r\n#\r\n\r\n#\r\n");
+    EXPECT_TRUE(WordLists::ReadWords(listPath("Hashes")).isEmpty());
+    QByteArray many;
+    for (int i = 0; i < 1500; ++i)
+        many += "w" + QByteArray::number(i) + "\r\n";
+    writeList("Many", many);
+    const QList<QByteArray> words = WordLists::ReadWords(listPath("Many"));
+    ASSERT_EQ(words.size(), WordLists::kMaxWordsPerList);
+    EXPECT_EQ(words.last(), "w1000");
+}
+
+TEST_F(Game, SameStemTwiceGivesTwoEntriesThatOpenTheTxtFile)
+{
+    writeList("Solo", "not a list", ".bak");
+    restart({});
+    ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
+    EXPECT_EQ(game().wordLists().names().count("Solo"), 2);
+    const int a = join("ann");
+    join("bob");
+    random.script = {1, 0}; // the second "Solo" entry
+    start(a, 3, "\x04Solo\x04Solo");
+    EXPECT_EQ(game().CurrentWord(), "Giraffe");
+}
+
+TEST_F(Game, AListThatCannotBeReadGivesTheEmptyWordAndTheGameGoesOn)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    ASSERT_TRUE(QFile::remove(listPath("Solo")));
+    start(a, 2);
+    EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD "}));
+    send(b, "SAY", "anything");
+    EXPECT_EQ(take(a), Frames{"SAY 100001|anything"});
+    ASSERT_TRUE(runUntil(a, "NEWROUND 2"));
+    EXPECT_TRUE(game().isRunning());
+}
+
+// ---- starting, hints, rounds ------------------------------------------------------------------
+
+TEST_F(Game, StartGameNeedsFiveFieldsAndOneOfOurLists)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    sendFields(a, "STARTGAME", {"Room", "Fun", "8", "3"});
+    EXPECT_EQ(take(a), Frames{"NOTICE The game was not started: the game setup is incomplete."});
+    start(a, 3, "\x04../../etc/passwd\x04Nope");
+    EXPECT_EQ(take(a),
+              Frames{"NOTICE The game was not started: none of the chosen word lists is on this server."});
+    EXPECT_TRUE(take(b).empty());
+    EXPECT_FALSE(game().isRunning());
+    // Names the server does not have are dropped; the rest is kept.
+    start(a, 3, "\x04Nope\x04Solo");
+    EXPECT_EQ(game().GameWordLists(), "Solo");
+    EXPECT_EQ(fx.row(RowKey(idOf(a)))->status, QStringLiteral("Has started the game..."));
+}
+
+TEST_F(Game, HintsOfTheFirstGameStartAfter40sAndLaterOnesAfter50s)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    start(a, 2);
+    EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD Giraffe"}));
+    EXPECT_EQ(take(b), Frames{"NEWARTIST 100000"});
+    run(70000);
+    EXPECT_EQ(take(b), (Frames{"HINT G", "HINT Gi", "HINT Gir", "ENDOFROUND Giraffe"}));
+    EXPECT_EQ(timeOf(b, "HINT G"), 40000);
+    EXPECT_EQ(timeOf(b, "HINT Gi"), 50000);
+    EXPECT_EQ(timeOf(b, "HINT Gir"), 60000);
+    EXPECT_EQ(timeOf(b, "ENDOFROUND Giraffe"), 70000);
+    run(6000);
+    EXPECT_EQ(take(b), (Frames{"NEWROUND 2", "NEWARTIST 100001", "NEWWORD Giraffe"}));
+    EXPECT_EQ(timeOf(b, "NEWROUND 2"), 76000);
+    run(80000);
+    EXPECT_EQ(timeOf(b, "HINT G", 2), 126000);
+    EXPECT_EQ(timeOf(b, "ENDOFROUND Giraffe", 2), 156000);
+
+    // After a stop the next game's first hint also comes after 50 s.
+    core->peerClosed(b);
+    start(a, 2);
+    take(a);
+    run(49900);
+    EXPECT_TRUE(take(a).empty());
+    run(100);
+    EXPECT_EQ(take(a), Frames{"HINT G"});
+}
+
+TEST_F(Game, FiveRoundsThenTheWinnerAndTheNextGame)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    start(a, 5);
+    run(1000);
+    send(b, "SAY", "giraffe"); // b scores in round 1
+    ASSERT_TRUE(runUntil(a, "WINNER 100001"));
+    const std::int64_t winnerAt = timeOf(a, "WINNER 100001");
+    EXPECT_EQ(timeOf(a, "ENDOFROUND Giraffe", 5) + 3000, winnerAt);
+    EXPECT_EQ(take(a), Frames{"RESETSCORES -"});
+    EXPECT_EQ(timeOf(b, "WINNER 100001"), winnerAt);
+    EXPECT_EQ(core->slotTable()[b].score, 0);
+    run(8000);
+    EXPECT_EQ(timeOf(a, "NEWROUND 1"), winnerAt + 8000);
+    EXPECT_EQ(take(a).front(), "NEWROUND 1");
+    EXPECT_EQ(game().CurrentRound(), 1);
+    EXPECT_EQ(game().TotalRounds(), 5);
+}
+
+TEST_F(Game, SkipInRound4Of10)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    start(a, 10);
+    ASSERT_TRUE(runUntil(a, "NEWROUND 4"));
+    const int artist = core->slotOf(game().ArtistId());
+    const int other = artist == a ? b : a;
+    take(other);
+    send(artist, "SKIPWORD", "-");
+    const std::string id = std::to_string(game().ArtistId());
+    EXPECT_EQ(take(other), (Frames{"WORDSKIPPED Giraffe", "POINTSCHG " + id + "|-15"}));
+    EXPECT_EQ(fx.row(RowKey(game().ArtistId()))->status, QStringLiteral("Has skipped the current word."));
+    EXPECT_FALSE(game().RoundOpen());
+    const std::int64_t skippedAt = clock.now();
+    run(7000);
+    EXPECT_EQ(take(other).front(), "NEWROUND 4");
+    EXPECT_EQ(timeOf(other, "NEWROUND 4", 2), skippedAt + 7000);
+}
+
+TEST_F(Game, SkipOutsideARoundOrFromAnotherPlayerIsIgnored)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    send(a, "SKIPWORD", "-");
+    EXPECT_TRUE(take(b).empty());
+    start(a, 3);
+    take(a);
+    send(b, "SKIPWORD", "-"); // b is not the artist
+    EXPECT_TRUE(take(a).empty());
+    EXPECT_TRUE(game().RoundOpen());
+}
+
+TEST_F(Game, TheArtistLeavingInTheLastRound)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    join("cid");
+    start(a, 10);
+    ASSERT_TRUE(runUntil(a, "NEWROUND 10"));
+    const std::int32_t artistId = game().ArtistId();
+    const int artist = core->slotOf(artistId);
+    const int watcher = artist == a ? b : a;
+    take(watcher);
+    core->peerClosed(artist);
+    EXPECT_EQ(take(watcher), (Frames{"PART " + std::to_string(artistId) + "|Server closed connection",
+                                     "NOTICE Artist has left the room, a new one will be selected."}));
+    const std::int64_t leftAt = clock.now();
+    run(4000);
+    EXPECT_EQ(timeOf(watcher, "NEWROUND 11"), leftAt + 4000);
+    ASSERT_TRUE(runUntil(watcher, "ENDOFROUND"));
+    run(3000);
+    EXPECT_EQ(take(watcher).front().rfind("WINNER", 0), 0u);
+    EXPECT_EQ(game().CurrentRound(), 0);
+}
+
+TEST_F(Game, AwayPlayersArePassedOverUntilEveryoneElseHasDrawn)
+{
+    struct Case {
+        int awaySlot;
+        std::vector<int> artists;
+    };
+    const Case cases[] = {
+        {2, {1, 3, 1, 3, 1}},
+        {1, {2, 3, 1, 2, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.awaySlot);
+        restart({});
+        ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
+        std::vector<int> players;
+        for (const QByteArray nick : {"ann", "bob", "cid"})
+            players.push_back(join(nick, players.size() + 1 == std::size_t(c.awaySlot) ? 1 : 0));
+        start(players[0], 20);
+        std::vector<int> artists = {core->slotOf(game().ArtistId())};
+        while (artists.size() < c.artists.size()) {
+            const int round = game().CurrentRound();
+            ASSERT_TRUE(runUntil(1, "NEWROUND " + std::to_string(round + 1)));
+            artists.push_back(core->slotOf(game().ArtistId()));
+        }
+        EXPECT_EQ(artists, c.artists);
+        for (const int slot : players)
+            core->peerClosed(slot);
+    }
+}
+
+TEST_F(Game, ATwoLetterWordGivesItsFirstLetterThenTheWholeWordTwice)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    start(a, 1, "\x04Short");
+    run(70000);
+    EXPECT_EQ(take(b), (Frames{"NEWARTIST 100000", "HINT o", "HINT ox", "HINT ox", "ENDOFROUND ox"}));
+}
+
+TEST_F(Game, AJoinerLearnsOfARunningRoundButNotBetweenRounds)
+{
+    const int a = join("ann");
+    join("bob");
+    start(a, 3);
+    run(40000);
+    const int during = join("cid");
+    send(during, "ULISTREQ", "-");
+    EXPECT_EQ(take(during).back(), "GAMERUNNING 100000|G");
+    run(30000); // the round has ended
+    ASSERT_FALSE(game().RoundOpen());
+    const int between = join("dan");
+    send(between, "ULISTREQ", "-");
+    EXPECT_EQ(take(between).back(), "ULISTEND ");
+}
+
+// ---- guesses and scores -------------------------------------------------------------------------
+
+TEST_F(Game, ScoringWithFourConnections)
+{
+    const int artist = join("art");
+    const int g1 = join("one");
+    const int g2 = join("two");
+    const int g3 = join("three");
+    start(artist, 3);
+    take(g1);
+    run(10000);
+    send(g1, "SAY", "giraffe");
+    EXPECT_EQ(take(g1), (Frames{"WORDFOUND 2|100001", "POINTSCHG 100001|200"}));
+    run(5000);
+    send(g2, "SAY", "GIRAFFE");
+    EXPECT_EQ(take(artist).back(), "POINTSCHG 100002|170");
+    EXPECT_EQ(game().FoundCount(), 2);
+    send(g3, "SAY", "Giraffe");
+    const std::int64_t lastFind = clock.now();
+    run(1000);
+    EXPECT_EQ(timeOf(artist, "ENDOFROUND Giraffe"), lastFind + 500);
+    // None of the finds went out as chat, none was logged.
+    for (const std::string& frame : take(artist))
+        EXPECT_NE(frame.rfind("SAY", 0), 0u) << frame;
+    EXPECT_TRUE(fx.logTexts(LogKind::Chat).isEmpty());
+}
+
+TEST_F(Game, OnlyTheExactWordCountsAndOnlyOnce)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    const int c = join("cid");
+    start(a, 3);
+    take(a);
+    send(b, "SAY", "giraffe ");
+    send(b, "SAY", " giraffe");
+    send(b, "SAY", "giraff");
+    EXPECT_EQ(take(a), (Frames{"SAY 100001|giraffe ", "SAY 100001| giraffe", "SAY 100001|giraff"}));
+    send(b, "SAY", "gIrAfFe");
+    EXPECT_EQ(take(a), (Frames{"WORDFOUND 2|100001", "POINTSCHG 100001|220"}));
+    send(b, "SAY", "giraffe"); // found already: plain chat
+    EXPECT_EQ(take(a), Frames{"SAY 100001|giraffe"});
+    (void)c;
+}
+
+TEST_F(Game, AConnectionStillLoggingInCountsForTheBonusButCannotEndTheRound)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    const int pending = connect();
+    send(pending, "DOODLEVOX_CLIENT", "099305");
+    start(a, 3);
+    run(2000);
+    send(b, "SAY", "giraffe");
+    EXPECT_EQ(take(a).back(), "POINTSCHG 100001|216");
+    run(5000);
+    EXPECT_TRUE(game().RoundOpen());
+}
+
+TEST_F(Game, TwoPlayersAndOneLeavesStopsTheGameSilently)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    start(a, 3);
+    take(a);
+    core->peerClosed(b);
+    EXPECT_EQ(take(a), Frames{"PART 100001|Server closed connection"});
+    EXPECT_FALSE(game().isRunning());
+    run(200000);
+    EXPECT_TRUE(take(a).empty());
+}
+
+TEST_F(Game, ALonePlayerDrawsEveryRoundAndWinsWithNothing)
+{
+    const int a = join("ann");
+    start(a, 2);
+    ASSERT_TRUE(runUntil(a, "WINNER"));
+    EXPECT_EQ(timeOf(a, "ENDOFROUND Giraffe", 1), 70000);
+    EXPECT_EQ(timeOf(a, "NEWARTIST 100000", 2), 76000);
+    EXPECT_EQ(timeOf(a, "ENDOFROUND Giraffe", 2), 76000 + 80000);
+    EXPECT_EQ(timeOf(a, "WINNER 100000"), 76000 + 80000 + 3000);
+    EXPECT_EQ(core->slotTable()[a].score, 0);
+}
+
+TEST_F(Game, ANonFinderLeavingLetsTheRoundEndWhenEveryoneLeftHasFound)
+{
+    const int artist = join("art");
+    const int g1 = join("one");
+    const int g2 = join("two");
+    const int quitter = join("three");
+    start(artist, 3);
+    send(g1, "SAY", "giraffe");
+    send(g2, "SAY", "giraffe");
+    EXPECT_TRUE(game().RoundOpen());
+    core->peerClosed(quitter);
+    EXPECT_EQ(game().FoundCount(), 2);
+    const std::int64_t leftAt = clock.now();
+    run(1000);
+    EXPECT_EQ(timeOf(artist, "ENDOFROUND Giraffe"), leftAt + 500);
+}
+
+TEST_F(Game, AFinderLeavingIsNoLongerCounted)
+{
+    const int artist = join("art");
+    const int finder = join("one");
+    const int g2 = join("two");
+    join("three");
+    start(artist, 3);
+    send(finder, "SAY", "giraffe");
+    core->peerClosed(finder);
+    EXPECT_EQ(game().FoundCount(), 0);
+    send(g2, "SAY", "giraffe"); // one of two guessers left: no early end
+    run(1000);
+    EXPECT_TRUE(game().RoundOpen());
+}
+
+TEST_F(Game, ARestartedGameDoesNotShowTheOldHintToJoiners)
+{
+    const int a = join("ann");
+    join("bob");
+    start(a, 3);
+    run(41000);
+    ASSERT_EQ(game().CurrentHint(), "G");
+    start(a, 3, "\x04Short");
+    const int joiner = join("cid");
+    send(joiner, "ULISTREQ", "-");
+    EXPECT_EQ(take(joiner).back(), "GAMERUNNING 100001|");
+}
+
+TEST_F(Game, ASocketErrorOnTheLastConnectionStopsTheGame)
+{
+    const int a = join("ann");
+    start(a, 3);
+    core->socketError(a, {1, "refused"});
+    EXPECT_FALSE(game().isRunning());
+}
+
+TEST_F(Game, NoLoggedInPlayerForTheNextRoundStopsTheGame)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    start(a, 3);
+    core->kickUser(idOf(a), "out");
+    core->kickUser(idOf(b), "out");
+    run(80000); // the next round finds nobody to draw
+    EXPECT_FALSE(game().isRunning());
+    EXPECT_TRUE(isOpen(a));
+    EXPECT_TRUE(isOpen(b));
+}
+
+} // namespace

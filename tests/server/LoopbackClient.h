@@ -1,0 +1,39 @@
+#pragma once
+// A test client on a real loopback socket, in the test's own thread: waiting
+// spins the event loop, so the server in the same thread runs meanwhile.
+
+#include <QByteArray>
+#include <QTcpSocket>
+
+#include <string>
+#include <vector>
+
+namespace dv::test {
+
+class LoopbackClient {
+public:
+    explicit LoopbackClient(quint16 port);
+
+    void send(QByteArrayView command, QByteArrayView data);
+    void sendRaw(QByteArrayView bytes);
+    // Greeting, "USER", "PASS", "ULISTREQ"; true once "ULISTEND" came back.
+    bool login(const QByteArray& nickname);
+    // Waits until a frame that starts with the readable prefix has arrived
+    // (counting from the last call that found one); false on time-out.
+    bool waitFor(const std::string& prefix, int timeoutMs = 10000);
+    bool waitClosed(int timeoutMs = 10000);
+    // Stops taking data off the socket, so the server's output to it piles up.
+    void stopReading();
+    std::int32_t id() const { return m_id; }
+
+    std::vector<std::string> received; // readable frames, in order
+    QTcpSocket socket;
+
+private:
+    void onReadyRead();
+    QByteArray m_buffer;
+    std::size_t m_seen = 0;
+    std::int32_t m_id = 0;
+};
+
+} // namespace dv::test
