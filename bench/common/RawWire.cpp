@@ -50,6 +50,19 @@ std::string_view Tail(std::string_view text, char separator)
     return at == std::string_view::npos ? std::string_view() : text.substr(at + 1);
 }
 
+std::string JoinFields(std::initializer_list<std::string_view> fields)
+{
+    std::string joined;
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first)
+            joined.append(1, kFieldSeparator);
+        joined.append(field);
+        first = false;
+    }
+    return joined;
+}
+
 void AppendFrame(std::string& out, std::string_view command, std::string_view data)
 {
     out.append(command).append(1, kCommandSeparator).append(data).append(1, kFrameTerminator);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ RawFrame CutFrame(std::string_view frame);
 // The text before / after the first separator.
 std::string_view Head(std::string_view text, char separator = kFieldSeparator);
 std::string_view Tail(std::string_view text, char separator = kFieldSeparator);
+
+// Fields joined by byte 3.
+std::string JoinFields(std::initializer_list<std::string_view> fields);
 
 // Appends command word, byte 2, data, byte 1.
 void AppendFrame(std::string& out, std::string_view command, std::string_view data);

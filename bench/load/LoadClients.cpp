@@ -18,15 +18,20 @@ namespace dv::bench {
 namespace {
 constexpr std::uint64_t kExtraTag = ~std::uint64_t(0);
 
-std::string Bytes(const QByteArray& frame) { return frame.toStdString(); }
-std::string_view Word(const msg::MessageSpec& spec) { return spec.word; }
+std::string Bytes(const QByteArray& frame)
+{
+    return frame.toStdString();
+}
+std::string_view Word(const msg::MessageSpec& spec)
+{
+    return spec.word;
+}
 } // namespace
 
 LoadClients::LoadClients(int port, int count)
     : m_greeting(Bytes(msg::Build(msg::c2s::Greeting, {VersionText()}))),
       m_password(Bytes(msg::Build(msg::c2s::Pass, {msg::c2s::kNoPassword}))),
-      m_userListRequest(Bytes(msg::Build(msg::c2s::UListReq))),
-      m_pong(Bytes(msg::Build(msg::c2s::Pong)))
+      m_userListRequest(Bytes(msg::Build(msg::c2s::UListReq))), m_pong(Bytes(msg::Build(msg::c2s::Pong)))
 {
     std::signal(SIGPIPE, SIG_IGN);
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
@@ -186,7 +191,8 @@ void LoadClients::handle(int index, const RawFrame& frame)
         if (frame.command == kServerGreeting) {
             c.phase = Phase::User;
             const QByteArray nickname = "load" + QByteArray::number(index);
-            return queue(index, Bytes(msg::Build(msg::c2s::User, {nickname, "0", "30", "Male", "Loopback", "", ""})));
+            return queue(
+                index, Bytes(msg::Build(msg::c2s::User, {nickname, "0", "30", "Male", "Loopback", "", ""})));
         }
         return;
     case Phase::User:

@@ -19,7 +19,10 @@ inline Clock::duration Seconds(double s)
 {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
 }
-inline double Elapsed(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+inline double Elapsed(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 struct Client {
     enum class Phase { Connecting, Greeting, User, Password, UserList, Ready };

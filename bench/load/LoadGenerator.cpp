@@ -39,7 +39,7 @@ struct Options {
     int receivers = 40;
     long long frames = 100000;
     int rate = 500;
-    double seconds = -1;  // scenario default
+    double seconds = -1; // scenario default
     int connections = 200;
     long serverPid = 0;
     double timeout = 120;
@@ -64,22 +64,33 @@ Options Parse(int argc, char** argv)
         if (i + 1 >= argc)
             Usage(("missing value for " + name).c_str());
         const char* value = argv[++i];
-        if (name == "--scenario") o.scenario = value;
-        else if (name == "--label") o.label = value;
-        else if (name == "--port") o.port = std::atoi(value);
-        else if (name == "--receivers") o.receivers = std::atoi(value);
-        else if (name == "--frames") o.frames = std::atoll(value);
-        else if (name == "--rate") o.rate = std::atoi(value);
-        else if (name == "--seconds") o.seconds = std::atof(value);
-        else if (name == "--connections") o.connections = std::atoi(value);
-        else if (name == "--server-pid") o.serverPid = std::atol(value);
-        else if (name == "--timeout") o.timeout = std::atof(value);
-        else Usage(("unknown option " + name).c_str());
+        if (name == "--scenario")
+            o.scenario = value;
+        else if (name == "--label")
+            o.label = value;
+        else if (name == "--port")
+            o.port = std::atoi(value);
+        else if (name == "--receivers")
+            o.receivers = std::atoi(value);
+        else if (name == "--frames")
+            o.frames = std::atoll(value);
+        else if (name == "--rate")
+            o.rate = std::atoi(value);
+        else if (name == "--seconds")
+            o.seconds = std::atof(value);
+        else if (name == "--connections")
+            o.connections = std::atoi(value);
+        else if (name == "--server-pid")
+            o.serverPid = std::atol(value);
+        else if (name == "--timeout")
+            o.timeout = std::atof(value);
+        else
+            Usage(("unknown option " + name).c_str());
     }
     if (o.port <= 0 || o.port > 65535)
         Usage("a port is needed");
-    if (o.receivers < 1 || o.receivers > 1000 || o.connections < 1 || o.connections > 5000 ||
-        o.frames < 1 || o.frames > 100000000 || o.rate < 1 || o.rate > 100000 || o.timeout <= 0)
+    if (o.receivers < 1 || o.receivers > 1000 || o.connections < 1 || o.connections > 5000 || o.frames < 1 ||
+        o.frames > 100000000 || o.rate < 1 || o.rate > 100000 || o.timeout <= 0)
         Usage("a value is out of range");
     return o;
 }
@@ -87,12 +98,15 @@ Options Parse(int argc, char** argv)
 // Summary line: {"scenario":..,"label":..,"ok":..,...}
 class Summary {
 public:
-    Summary(const Options& o) { m_text = "{\"scenario\":\"" + o.scenario + "\",\"label\":\"" + o.label + "\""; }
+    Summary(const Options& o)
+    {
+        m_text = "{\"scenario\":\"" + o.scenario + "\",\"label\":\"" + o.label + "\"";
+    }
     Summary& add(const char* key, double value)
     {
         char number[64];
-        std::snprintf(number, sizeof number, std::floor(value) == value && std::fabs(value) < 1e15 ? "%.0f" : "%.6g",
-                      value);
+        std::snprintf(number, sizeof number,
+                      std::floor(value) == value && std::fabs(value) < 1e15 ? "%.0f" : "%.6g", value);
         m_text += std::string(",\"") + key + "\":" + number;
         return *this;
     }
@@ -119,8 +133,7 @@ private:
 std::string DrawingFrame(long long sequence, long long stamp)
 {
     std::string frame;
-    const std::string data = std::to_string(sequence) + '\x03' + std::to_string(stamp) + "\x03" "17\x03" "23";
-    AppendFrame(frame, "FH", data);
+    AppendFrame(frame, "FH", JoinFields({std::to_string(sequence), std::to_string(stamp), "17", "23"}));
     return frame;
 }
 
@@ -191,7 +204,10 @@ int Fanout(const Options& o)
     return summary.finish(errors == 0, "frames out of order or from the wrong sender");
 }
 
-long long Micros(Clock::time_point origin) { return (Clock::now() - origin) / std::chrono::microseconds(1); }
+long long Micros(Clock::time_point origin)
+{
+    return (Clock::now() - origin) / std::chrono::microseconds(1);
+}
 
 int Latency(const Options& o)
 {
@@ -240,7 +256,8 @@ int Latency(const Options& o)
     auto percentile = [&](double p) {
         if (latencies.empty())
             return 0.0;
-        const std::size_t at = std::min(latencies.size() - 1, std::size_t(std::ceil(p * double(latencies.size())) - 1));
+        const std::size_t at =
+            std::min(latencies.size() - 1, std::size_t(std::ceil(p * double(latencies.size())) - 1));
         return double(latencies[at]);
     };
     summary.add("deliveries", double(latencies.size()))

@@ -12,8 +12,9 @@ QByteArray Arrival(int frames)
 {
     QByteArray bytes;
     for (int i = 0; i < frames; ++i)
-        bytes += dv::BuildFrame("FH", QByteArray::number(100 + i % 300) + "\x03" + QByteArray::number(200 + i % 7) +
-                                          "\x03" + QByteArray::number(101 + i % 300) + "\x03" + QByteArray::number(207));
+        bytes += dv::BuildFrame(
+            "FH", QByteArray::number(100 + i % 300) + "\x03" + QByteArray::number(200 + i % 7) + "\x03" +
+                      QByteArray::number(101 + i % 300) + "\x03" + QByteArray::number(207));
     return bytes;
 }
 
@@ -32,11 +33,21 @@ void CutArrival(benchmark::State& state, qsizetype pieceSize)
     state.SetBytesProcessed(state.iterations() * arrival.size());
 }
 
-void BM_FrameReaderOneArrival(benchmark::State& state) { CutArrival(state, 1 << 30); }
-void BM_FrameReaderReadSizedPieces(benchmark::State& state) { CutArrival(state, 1500); }
+void BM_FrameReaderOneArrival(benchmark::State& state)
+{
+    CutArrival(state, 1 << 30);
+}
+void BM_FrameReaderReadSizedPieces(benchmark::State& state)
+{
+    CutArrival(state, 1500);
+}
 void BM_FrameParse(benchmark::State& state)
 {
-    const QByteArray frame = "FH\x02" "123\x03" "45\x03" "124\x03" "46";
+    const QByteArray frame = "FH\x02"
+                             "123\x03"
+                             "45\x03"
+                             "124\x03"
+                             "46";
     for (auto _ : state) {
         const dv::Frame parsed = dv::Frame::Parse(frame);
         benchmark::DoNotOptimize(parsed.data.data());

@@ -28,7 +28,7 @@ public:
         ++writes;
         return std::nullopt;
     }
-    void closeConnection(int) override { std::abort(); }  // nothing here may close
+    void closeConnection(int) override { std::abort(); } // nothing here may close
     std::optional<dv::SocketError> startListening() override { return std::nullopt; }
     void stopListening() override {}
     bool isListening() const override { return true; }

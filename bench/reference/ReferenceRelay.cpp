@@ -32,6 +32,7 @@
 
 namespace {
 
+using dv::bench::JoinFields;
 using dv::bench::RawReader;
 
 constexpr int kLoggedIn = 9999;
@@ -42,7 +43,16 @@ constexpr std::size_t kMaxUnsent = 1024 * 1024;
 constexpr int kFirstId = 100000;
 constexpr int kGroupsPerUList = 10;
 
-std::string_view Word(const dv::msg::MessageSpec& spec) { return spec.word; }
+std::string_view Word(const dv::msg::MessageSpec& spec)
+{
+    return spec.word;
+}
+
+// Nicknames go out cut to 20.
+std::string_view Cut(std::string_view nickname)
+{
+    return nickname.substr(0, 20);
+}
 
 struct Connection {
     int fd = -1;
@@ -51,7 +61,7 @@ struct Connection {
     std::string nickname;
     std::string away = "0";
     RawReader input;
-    std::string unsent;  // what the kernel could not take yet
+    std::string unsent; // what the kernel could not take yet
     bool wantsWrite = false;
 };
 
@@ -146,7 +156,8 @@ private:
         namespace s2c = dv::msg::s2c;
         const dv::bench::RawFrame frame = dv::bench::CutFrame(text);
         Connection& c = at(slot);
-        if (const auto code = dv::FindDrawCode(QByteArrayView(frame.command.data(), qsizetype(frame.command.size())))) {
+        if (const auto code =
+                dv::FindDrawCode(QByteArrayView(frame.command.data(), qsizetype(frame.command.size())))) {
             if (c.state != kLoggedIn)
                 return close(slot);
             if (!dv::IsBlankData(QByteArrayView(frame.data.data(), qsizetype(frame.data.size()))))
@@ -174,8 +185,8 @@ private:
             if (c.state != 2)
                 return close(slot);
             c.state = kLoggedIn;
-            const std::string join = std::to_string(c.id) + '\x03' + c.nickname.substr(0, 20) + '\x03' + c.away;
-            sendFrame(slot, Word(s2c::PassOk), "Welcome\x03Reference\x03-\x03" "1\x03" "10");
+            const std::string join = JoinFields({std::to_string(c.id), Cut(c.nickname), c.away});
+            sendFrame(slot, Word(s2c::PassOk), JoinFields({"Welcome", "Reference", "-", "1", "10"}));
             broadcast(Word(s2c::Join), join, slot);
         } else if (frame.command == Word(c2s::UListReq)) {
             if (c.state != kLoggedIn)
@@ -210,8 +221,8 @@ private:
             if (!alive(other) || at(other).state != kLoggedIn)
                 continue;
             const Connection& c = at(other);
-            data.append(std::to_string(c.id)).append(1, '\x03').append(c.nickname.substr(0, 20));
-            data.append(1, '\x03').append(c.away).append("\x03" "0\x03");
+            data.append(JoinFields({std::to_string(c.id), Cut(c.nickname), c.away, "0"}));
+            data.append(1, dv::kFieldSeparator);
             if (++groups == kGroupsPerUList) {
                 data.pop_back();
                 sendFrame(slot, Word(dv::msg::s2c::UList), data);
@@ -247,7 +258,7 @@ private:
     // One send call per frame; what the kernel does not take waits, in order.
     void write(int slot, std::string_view frame)
     {
-        if (!alive(slot))  // closed by an earlier failed send of this handler
+        if (!alive(slot)) // closed by an earlier failed send of this handler
             return;
         Connection& c = at(slot);
         if (!c.unsent.empty()) {
@@ -283,7 +294,7 @@ private:
     void close(int slot)
     {
         std::unique_ptr<Connection> gone = std::move(m_slots[std::size_t(slot)]);
-        ::close(gone->fd);  // also takes it out of the epoll set
+        ::close(gone->fd); // also takes it out of the epoll set
         broadcast(Word(dv::msg::s2c::Part), std::to_string(gone->id) + "\x03Server closed connection", slot);
     }
 

@@ -10,7 +10,11 @@ using dv::bot::BotSession;
 
 namespace {
 
-QByteArray F(const char* command, const QByteArray& data) { return BuildFrame(command, data); }
+// A whole frame with its fields joined by the field separator.
+QByteArray F(const char* command, const QList<QByteArray>& fields)
+{
+    return BuildFrame(command, JoinFields(fields));
+}
 
 // A session on a virtual clock whose output frames are collected.
 struct BotSessionTest : ::testing::Test {
@@ -41,11 +45,11 @@ struct BotSessionTest : ::testing::Test {
     void logIn(std::int64_t id = 100004)
     {
         session->connected();
-        serverSays(F(kServerGreeting, "099"));
-        serverSays(F("USEROK", QByteArray::number(id)));
-        serverSays(F("PASSOK", "Hello\x03Room\x03-\x03" "1\x03" "10"));
-        serverSays(F("ULIST", "100001\x03" "@Ann\x03" "0\x03" "5\x03" + QByteArray::number(id) + "\x03" "Bot\x03" "0\x03" "0"));
-        serverSays(F("ULISTEND", ""));
+        serverSays(F(kServerGreeting, {"099"}));
+        serverSays(F("USEROK", {QByteArray::number(id)}));
+        serverSays(F("PASSOK", {"Hello", "Room", "-", "1", "10"}));
+        serverSays(F("ULIST", {"100001", "@Ann", "0", "5", QByteArray::number(id), "Bot", "0", "0"}));
+        serverSays(F("ULISTEND", {""}));
         ASSERT_TRUE(session->isLoggedIn());
         sent.clear();
     }
@@ -65,21 +69,21 @@ TEST_F(BotSessionTest, LogsInStepByStepWithTheProfile)
     EXPECT_EQ(sent[0].data, VersionText());
 
     // The greeting reply arrives a byte at a time: still exactly one "USER".
-    for (char byte : F(kServerGreeting, "099"))
+    for (char byte : F(kServerGreeting, {"099"}))
         serverSays(QByteArray(1, byte));
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].command, "USER");
     EXPECT_EQ(sent[1].fields(),
               (QList<QByteArray>{QByteArray(20, 'n'), "0", "10", "Male", "Loopback", "", ""}));
 
-    serverSays(F("USEROK", "100004") + F("PASSOK", "motd\x03Room\x03-\x03" "1\x03" "10"));
+    serverSays(F("USEROK", {"100004"}) + F("PASSOK", {"motd", "Room", "-", "1", "10"}));
     EXPECT_EQ(session->connectionId(), 100004);
     EXPECT_EQ(commandsSent(), (QList<QByteArray>{kClientGreeting, "USER", "PASS", "ULISTREQ"}));
     EXPECT_EQ(sent[2].data, "<none>");
     EXPECT_FALSE(loggedIn);
 
-    serverSays(F("ULIST", "100001\x03" "@Ann\x03" "1\x03" "5\x03" "100004\x03" "nnn\x03" "0\x03" "0"));
-    serverSays(F("ULISTEND", ""));
+    serverSays(F("ULIST", {"100001", "@Ann", "1", "5", "100004", "nnn", "0", "0"}));
+    serverSays(F("ULISTEND", {""}));
     EXPECT_TRUE(loggedIn);
     ASSERT_EQ(session->players().size(), 2);
     EXPECT_EQ(session->players()[0].nickname, "@Ann");
@@ -90,16 +94,16 @@ TEST_F(BotSessionTest, LogsInStepByStepWithTheProfile)
 TEST_F(BotSessionTest, AnswersPingInEveryStateUnlessToldNotTo)
 {
     session->connected();
-    serverSays(F("PING", "-"));
-    serverSays(F(kServerGreeting, "099") + F("PING", "-"));
+    serverSays(F("PING", {"-"}));
+    serverSays(F(kServerGreeting, {"099"}) + F("PING", {"-"}));
     EXPECT_EQ(commandsSent(), (QList<QByteArray>{kClientGreeting, "PONG", "USER", "PONG"}));
 
     logIn();
-    serverSays(F("PING", "-"));
+    serverSays(F("PING", {"-"}));
     EXPECT_EQ(commandsSent(), (QList<QByteArray>{"PONG"}));
 
     session->setAnswersPing(false);
-    serverSays(F("PING", "-"));
+    serverSays(F("PING", {"-"}));
     EXPECT_EQ(sent.size(), 1);
 }
 
@@ -108,7 +112,7 @@ TEST_F(BotSessionTest, OldVersionRefusalIsReportedAndEndsTheLogin)
     QByteArray reason;
     session->onRefused = [&](const QByteArray& why) { reason = why; };
     session->connected();
-    serverSays(F("OLDVERSION", "99304") + F(kServerGreeting, "099"));
+    serverSays(F("OLDVERSION", {"99304"}) + F(kServerGreeting, {"099"}));
     EXPECT_EQ(session->state(), BotSession::State::Refused);
     EXPECT_EQ(reason, "99304");
     EXPECT_EQ(commandsSent(), (QList<QByteArray>{kClientGreeting}));
@@ -198,20 +202,20 @@ TEST_F(BotSessionTest, DrawsOnlyAsArtistAndGuessesOnlyWhileAnotherDraws)
     clock.advance(2000);
     EXPECT_TRUE(sent.isEmpty()) << "no round open";
 
-    serverSays(F("NEWARTIST", "100001"));
+    serverSays(F("NEWARTIST", {"100001"}));
     clock.advance(3000);
     EXPECT_EQ(commandsSent(), (QList<QByteArray>{"SAY", "SAY", "SAY"}));
     for (const Frame& f : sent)
         EXPECT_TRUE(f.data == "cat" || f.data == "dog") << f.data.toStdString();
 
     sent.clear();
-    serverSays(F("ENDOFROUND", "horse") + F("NEWARTIST", "100004") + F("NEWWORD", "kite"));
+    serverSays(F("ENDOFROUND", {"horse"}) + F("NEWARTIST", {"100004"}) + F("NEWWORD", {"kite"}));
     EXPECT_EQ(session->secretWord(), "kite");
     clock.advance(1000);
     EXPECT_EQ(session->framesDrawn(), 10);
     EXPECT_FALSE(commandsSent().contains("SAY"));
 
-    serverSays(F("ENDOFROUND", "kite"));
+    serverSays(F("ENDOFROUND", {"kite"}));
     clock.advance(1000);
     EXPECT_EQ(session->framesDrawn(), 10) << "the round is over";
 }
@@ -224,20 +228,20 @@ TEST_F(BotSessionTest, KeepsThePlayerListAndReportsChatAndDrawing)
     session->onChat = [&](std::int64_t id, const QByteArray& text) { chat.append({id, text}); };
     session->onDraw = [&](const DrawCommand& c) { drawn.append(c); };
 
-    serverSays(F("JOIN", "100007\x03" "Cy\x03" "1") + F("NICKCHG", "100001\x03" "Anna") +
-               F("POINTSCHG", "100007\x03" "40") + F("PART", "100004\x03" "bye") + F("PART", "999\x03" "x"));
+    serverSays(F("JOIN", {"100007", "Cy", "1"}) + F("NICKCHG", {"100001", "Anna"}) +
+               F("POINTSCHG", {"100007", "40"}) + F("PART", {"100004", "bye"}) + F("PART", {"999", "x"}));
     QList<QByteArray> names;
     for (const bot::Player& p : session->players())
         names.append(p.nickname + ":" + QByteArray::number(p.score));
     EXPECT_EQ(names, (QList<QByteArray>{"Anna:5", "Cy:40"}));
 
     // Asking again replaces the list.
-    serverSays(F("ULIST", "100009\x03" "Di\x03" "0\x03" "0") + F("ULISTEND", ""));
+    serverSays(F("ULIST", {"100009", "Di", "0", "0"}) + F("ULISTEND", {""}));
     ASSERT_EQ(session->players().size(), 1);
     EXPECT_EQ(session->players()[0].nickname, "Di");
 
-    serverSays(F("SAY", "100001\x03" "hi there") + F("FH", "100001\x03" "1\x03" "2\x03" "3\x03" "4") +
-               F("FH", "100001\x03" "1\x03" "2") + F("CL", "-"));
+    serverSays(F("SAY", {"100001", "hi there"}) + F("FH", {"100001", "1", "2", "3", "4"}) +
+               F("FH", {"100001", "1", "2"}) + F("CL", {"-"}));
     EXPECT_EQ(chat, (QList<std::pair<std::int64_t, QByteArray>>{{100001, "hi there"}}));
     ASSERT_EQ(drawn.size(), 2) << "a short FH is ignored";
     EXPECT_EQ(drawn[0].senderId, 100001);

@@ -43,9 +43,10 @@ private:
             else if (f.command == "USER")
                 send(BuildFrame("USEROK", "100000"));
             else if (f.command == "PASS")
-                send(BuildFrame("PASSOK", "Hi\x03Room\x03-\x03" "1\x03" "10"));
+                send(BuildFrame("PASSOK", JoinFields({"Hi", "Room", "-", "1", "10"})));
             else if (f.command == "ULISTREQ")
-                send(BuildFrame("ULIST", "100000\x03" "Robo\x03" "0\x03" "0") + BuildFrame("ULISTEND", ""));
+                send(BuildFrame("ULIST", JoinFields({"100000", "Robo", "0", "0"})) +
+                     BuildFrame("ULISTEND", ""));
         }
     }
 
@@ -84,7 +85,7 @@ TEST(BotSocket, LogsInAnswersPingChatsDrawsAndNoticesTheClose)
     EXPECT_EQ(loggedIn.at(0).at(0).toLongLong(), 100000);
     EXPECT_EQ(robo.connectionId(), 100000);
 
-    server.send(BuildFrame("PING", "-") + BuildFrame("SAY", "100001\x03" "hello"));
+    server.send(BuildFrame("PING", "-") + BuildFrame("SAY", JoinFields({"100001", "hello"})));
     ASSERT_TRUE(WaitForCommand(server, "PONG"));
     ASSERT_TRUE(chat.count() > 0 || chat.wait(5000));
     EXPECT_EQ(chat.at(0).at(1).toByteArray(), "hello");

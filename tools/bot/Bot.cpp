@@ -27,7 +27,8 @@ Bot::Bot(Profile profile, std::uint32_t seed, QObject* parent)
     });
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         // A refused or failed connect never reaches "disconnected".
-        if (m_socket.state() != QAbstractSocket::ConnectedState && m_session->state() == BotSession::State::Disconnected)
+        if (m_socket.state() != QAbstractSocket::ConnectedState &&
+            m_session->state() == BotSession::State::Disconnected)
             emit disconnected();
     });
 }
@@ -38,8 +39,14 @@ Bot::~Bot()
     m_socket.abort();
 }
 
-void Bot::connectTo(const QString& host, quint16 port) { m_socket.connectToHost(host, port); }
+void Bot::connectTo(const QString& host, quint16 port)
+{
+    m_socket.connectToHost(host, port);
+}
 
-void Bot::disconnectFromServer() { m_socket.abort(); }
+void Bot::disconnectFromServer()
+{
+    m_socket.abort();
+}
 
 } // namespace dv::bot

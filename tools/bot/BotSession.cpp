@@ -12,7 +12,10 @@ namespace {
 namespace c2s = msg::c2s;
 namespace s2c = msg::s2c;
 
-bool Is(const Frame& frame, const msg::MessageSpec& spec) { return frame.command == spec.wordView(); }
+bool Is(const Frame& frame, const msg::MessageSpec& spec)
+{
+    return frame.command == spec.wordView();
+}
 } // namespace
 
 BotSession::BotSession(Profile profile, TimerFactory& timers, RandomSource& random, Send send)
@@ -123,7 +126,8 @@ void BotSession::handleLogin(const Frame& frame)
         if (Is(frame, s2c::Greeting)) {
             m_state = State::User;
             const Profile& p = m_profile;
-            m_send(msg::Build(c2s::User, {p.nickname, p.away, p.age, p.gender, p.location, p.homepage, p.quote}));
+            m_send(msg::Build(c2s::User,
+                              {p.nickname, p.away, p.age, p.gender, p.location, p.homepage, p.quote}));
         }
         return;
     case State::User:
@@ -169,7 +173,8 @@ void BotSession::handleRoom(const Frame& frame)
             m_players.clear();
         m_listComplete = false;
         for (qsizetype at = 0; at + 3 < fields.size(); at += 4)
-            m_players.append({ReadInteger(fields[at]), fields[at + 1], fields[at + 2], ReadInteger(fields[at + 3])});
+            m_players.append(
+                {ReadInteger(fields[at]), fields[at + 1], fields[at + 2], ReadInteger(fields[at + 3])});
     } else if (Is(frame, s2c::UListEnd)) {
         m_listComplete = true;
     } else if (Is(frame, s2c::Join) && fields.size() >= 3) {

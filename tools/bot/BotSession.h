@@ -35,7 +35,7 @@ struct Profile {
 
 struct Player {
     std::int64_t id = 0;
-    QByteArray nickname;  // as listed, "@" in front for the room admin
+    QByteArray nickname; // as listed, "@" in front for the room admin
     QByteArray away;
     std::int64_t score = 0;
 };
@@ -63,7 +63,7 @@ public:
     void say(const QByteArray& text);
     void draw(const DrawCommand& command);
     void part(const QByteArray& reason);
-    void sendFrame(const QByteArray& frame);  // anything, as it is
+    void sendFrame(const QByteArray& frame); // anything, as it is
 
     // Random strokes at framesPerSecond (0 stops).
     void setDrawing(int framesPerSecond, DrawWhen when = DrawWhen::Always);
@@ -115,7 +115,7 @@ private:
 
     int m_drawRate = 0;
     DrawWhen m_drawWhen = DrawWhen::Always;
-    int m_drawCredit = 0;  // thousandths of a frame owed, so any rate comes out right over time
+    int m_drawCredit = 0; // thousandths of a frame owed, so any rate comes out right over time
     long long m_framesDrawn = 0;
     QList<QByteArray> m_guesses;
 };

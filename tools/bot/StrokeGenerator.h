@@ -24,10 +24,10 @@ private:
     DrawCommand beginStroke();
 
     RandomSource& m_random;
-    int m_left = 0;  // segments still to draw in the current stroke
+    int m_left = 0; // segments still to draw in the current stroke
     int m_x = 0;
     int m_y = 0;
-    int m_pendingStyle = 0;  // colour and brush commands still to send before the stroke
+    int m_pendingStyle = 0; // colour and brush commands still to send before the stroke
 };
 
 } // namespace dv::bot

@@ -54,18 +54,21 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption host("host", "Server address.", "address", "127.0.0.1");
     const QCommandLineOption port("port", "Server port.", "port", "2020");
-    const QCommandLineOption nick("nick", "Nickname (a number is added when there are several bots).", "name", "Bot");
+    const QCommandLineOption nick("nick", "Nickname (a number is added when there are several bots).", "name",
+                                  "Bot");
     const QCommandLineOption bots("bots", "How many bots to run.", "count", "1");
     const QCommandLineOption drawRate("draw-rate", "Random-stroke frames per second (0: none).", "fps", "0");
     const QCommandLineOption drawAlways("draw-always", "Draw all the time, not only while artist.");
     const QCommandLineOption chat("chat", "A line to say now and then.", "text");
     const QCommandLineOption chatInterval("chat-interval", "Milliseconds between chat lines.", "ms", "5000");
-    const QCommandLineOption guessFile("guess-file", "Word list to guess from while a round is open.", "path");
+    const QCommandLineOption guessFile("guess-file", "Word list to guess from while a round is open.",
+                                       "path");
     const QCommandLineOption guessInterval("guess-interval", "Milliseconds between guesses.", "ms", "3000");
-    const QCommandLineOption seconds("seconds", "Stop after this many seconds (0: run until killed).", "s", "0");
+    const QCommandLineOption seconds("seconds", "Stop after this many seconds (0: run until killed).", "s",
+                                     "0");
     const QCommandLineOption quiet("quiet", "Print only logins and disconnections.");
-    parser.addOptions({host, port, nick, bots, drawRate, drawAlways, chat, chatInterval, guessFile, guessInterval,
-                       seconds, quiet});
+    parser.addOptions({host, port, nick, bots, drawRate, drawAlways, chat, chatInterval, guessFile,
+                       guessInterval, seconds, quiet});
     parser.process(app);
 
     const int count = std::clamp(parser.value(bots).toInt(), 1, 1000);
@@ -82,21 +85,19 @@ int main(int argc, char** argv)
         auto bot = std::make_unique<dv::bot::Bot>(profile, std::uint32_t(i + 1));
         dv::bot::Bot* b = bot.get();
         const QByteArray name = profile.nickname;
-        QObject::connect(b, &dv::bot::Bot::loggedIn, b, [name](qint64 id) {
-            Print(name, "logged in as " + QByteArray::number(id));
-        });
-        QObject::connect(b, &dv::bot::Bot::refused, b, [name](const QByteArray& why) {
-            Print(name, "refused: " + why);
-        });
+        QObject::connect(b, &dv::bot::Bot::loggedIn, b,
+                         [name](qint64 id) { Print(name, "logged in as " + QByteArray::number(id)); });
+        QObject::connect(b, &dv::bot::Bot::refused, b,
+                         [name](const QByteArray& why) { Print(name, "refused: " + why); });
         QObject::connect(b, &dv::bot::Bot::disconnected, b, [name] { Print(name, "disconnected"); });
         if (verbose) {
             QObject::connect(b, &dv::bot::Bot::chatReceived, b, [name](qint64 id, const QByteArray& text) {
                 Print(name, QByteArray::number(id) + " says: " + text);
             });
         }
-        b->session().setDrawing(parser.value(drawRate).toInt(), parser.isSet(drawAlways)
-                                                                  ? dv::bot::BotSession::DrawWhen::Always
-                                                                  : dv::bot::BotSession::DrawWhen::WhenArtist);
+        b->session().setDrawing(parser.value(drawRate).toInt(),
+                                parser.isSet(drawAlways) ? dv::bot::BotSession::DrawWhen::Always
+                                                         : dv::bot::BotSession::DrawWhen::WhenArtist);
         b->session().setGuessing(guesses, parser.value(guessInterval).toInt());
         if (parser.isSet(chat)) {
             auto* timer = new QTimer(b);
