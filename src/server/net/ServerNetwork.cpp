@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace dv {
 
@@ -82,6 +83,8 @@ QString ServerNetwork::acceptConnection(int slot)
         return {};
     // Qt's own buffer stays small; arrivals are handed on as they come.
     socket->setReadBufferSize(kReadChunk * 4);
+    // Frames go out the moment they are written, not held back by Nagle.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_sockets.insert(slot, socket);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, slot] { onReadyRead(slot, socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, slot] { onDisconnected(slot, socket); });
@@ -111,7 +114,20 @@ std::optional<SocketError> ServerNetwork::write(int slot, QByteArrayView bytes)
     QTcpSocket* socket = m_sockets.value(slot);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return ErrnoError(ENOTCONN);
-    // A peer that stops reading must not grow our memory.
+    // One send call per frame, now. While Qt holds nothing for this socket the
+    // frame goes straight to the kernel; QTcpSocket would hold it until the
+    // event loop comes round, arming and disarming its write notifier per frame.
+    if (socket->bytesToWrite() == 0) {
+        const ssize_t sent = ::send(int(socket->socketDescriptor()), bytes.data(), std::size_t(bytes.size()),
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return ErrnoError(errno);
+        bytes = bytes.sliced(std::max<qsizetype>(sent, 0));
+        if (bytes.isEmpty())
+            return std::nullopt;
+    }
+    // What the kernel cannot take yet waits in Qt's buffer, in order. A peer
+    // that stops reading must not grow our memory.
     if (socket->bytesToWrite() + bytes.size() > kMaxUnsentOutput)
         return ErrnoError(ENOBUFS);
     if (socket->write(bytes.data(), bytes.size()) != bytes.size())
@@ -133,6 +149,9 @@ void ServerNetwork::closeConnection(int slot)
 
 std::optional<SocketError> ServerNetwork::startListening()
 {
+    // Qt's default backlog of 50 drops the handshakes of a burst of
+    // connections, which then wait a second for the retry.
+    m_server->setListenBacklogSize(kListenBacklog);
     if (m_server->listen(m_address, m_port))
         return std::nullopt;
     return SocketError{int(m_server->serverError()), m_server->errorString()};

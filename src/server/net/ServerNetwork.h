@@ -34,6 +34,7 @@ class ServerNetwork final : public QObject, public NetworkEffects {
 public:
     static constexpr qint64 kMaxUnsentOutput = 1024 * 1024;
     static constexpr qint64 kReadChunk = 16 * 1024;
+    static constexpr int kListenBacklog = 1024;
 
     explicit ServerNetwork(quint16 port = kServerPort, QHostAddress address = QHostAddress::Any,
                            QObject* parent = nullptr);

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Runs the load scenarios against Doodlevox_Server and the reference relay,
+alternating the two, and prints the medians side by side with their ratios.
+
+  python3 bench/compare.py --build build --runs 3
+  python3 bench/compare.py --isolate ...   # in a private network namespace,
+                                           # so port 2020 cannot clash
+
+Every target process is started afresh for each scenario run, so the idle
+memory baseline is a server that has served nobody yet. Raw summary lines go
+to --raw (JSON, one per run)."""
+
+import argparse
+import json
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import time
+
+SERVER_PORT = 2020
+
+# name, load generator arguments, the figure compared, whether higher is better
+SCENARIOS = {
+    "fanout10": (["--scenario", "fanout", "--receivers", "10"], "frames_per_s", True),
+    "fanout40": (["--scenario", "fanout", "--receivers", "40"], "frames_per_s", True),
+    "latency": (["--scenario", "latency", "--receivers", "40", "--rate", "500", "--seconds", "10"], "p99_us", False),
+    "storm": (["--scenario", "storm", "--connections", "200"], "seconds", False),
+    "idle": (["--scenario", "idle", "--connections", "200", "--seconds", "25"], "kib_per_connection", False),
+}
+
+
+def port_open(port):
+    with socket.socket() as s:
+        s.settimeout(0.2)
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def start_reference(bin_dir):
+    proc = subprocess.Popen([os.path.join(bin_dir, "dv_reference_relay"), "0"], stdout=subprocess.PIPE, text=True)
+    line = proc.stdout.readline().split()
+    if len(line) != 2 or line[0] != "listening":
+        proc.kill()
+        raise RuntimeError("the reference relay did not start")
+    return proc, int(line[1])
+
+
+def start_server(bin_dir):
+    if port_open(SERVER_PORT):
+        raise RuntimeError(f"port {SERVER_PORT} is taken; run with --isolate")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    proc = subprocess.Popen([os.path.join(bin_dir, "Doodlevox_Server")], cwd=bin_dir, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        if proc.poll() is not None:
+            raise RuntimeError("Doodlevox_Server ended at start-up")
+        if port_open(SERVER_PORT):
+            # Let the start-up settle (the splash timer, the console) before measuring.
+            time.sleep(2)
+            return proc, SERVER_PORT
+        time.sleep(0.1)
+    proc.kill()
+    raise RuntimeError("Doodlevox_Server did not listen")
+
+
+def run_once(bin_dir, target, scenario, timeout):
+    proc, port = start_reference(bin_dir) if target == "reference" else start_server(bin_dir)
+    try:
+        args, _, _ = SCENARIOS[scenario]
+        cmd = [os.path.join(bin_dir, "dv_loadgen"), *args, "--port", str(port), "--label", target,
+               "--server-pid", str(proc.pid), "--timeout", str(timeout)]
+        out = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout + 60)
+        result = json.loads(out.stdout.strip().splitlines()[-1])
+        result["run_scenario"] = scenario
+        return result
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--scenarios", default=",".join(SCENARIOS))
+    parser.add_argument("--targets", default="reference,server")
+    parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--raw", default="")
+    parser.add_argument("--isolate", action="store_true", help="re-run inside a private network namespace")
+    args = parser.parse_args()
+
+    if args.isolate:
+        inner = [a for a in sys.argv[1:] if a != "--isolate"]
+        script = "ip link set lo up && exec " + " ".join(
+            [sys.executable, os.path.abspath(__file__)] + [f"'{a}'" for a in inner])
+        os.execvp("unshare", ["unshare", "-n", "sh", "-c", script])
+
+    bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
+    targets = args.targets.split(",")
+    scenarios = args.scenarios.split(",")
+    results = {}
+    raw = open(args.raw, "a") if args.raw else None
+    for run in range(args.runs):
+        # Alternate which target goes first, so drift in the machine's load
+        # falls on both alike.
+        order = targets if run % 2 == 0 else list(reversed(targets))
+        for scenario in scenarios:
+            for target in order:
+                result = run_once(bin_dir, target, scenario, args.timeout)
+                print(json.dumps(result), flush=True)
+                if raw:
+                    raw.write(json.dumps(result) + "\n")
+                    raw.flush()
+                if result.get("ok"):
+                    results.setdefault((scenario, target), []).append(result[SCENARIOS[scenario][1]])
+
+    print()
+    print("| scenario | figure | " + " | ".join(targets) + " | ratio (server / reference) |")
+    print("|---|---|" + "---|" * len(targets) + "---|")
+    for scenario in scenarios:
+        figure = SCENARIOS[scenario][1]
+        medians = {t: statistics.median(results[(scenario, t)]) if (scenario, t) in results else None
+                   for t in targets}
+        cells = [f"{medians[t]:.4g} (n={len(results.get((scenario, t), []))})" if medians[t] is not None else "failed"
+                 for t in targets]
+        ratio = ""
+        if medians.get("server") is not None and medians.get("reference"):
+            ratio = f"{medians['server'] / medians['reference']:.2f}"
+        print(f"| {scenario} | {figure} | " + " | ".join(cells) + f" | {ratio} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,240 @@
+#include "BotSession.h"
+
+#include "Messages.h"
+#include "Numbers.h"
+#include "Version.h"
+
+#include <algorithm>
+
+namespace dv::bot {
+
+namespace {
+namespace c2s = msg::c2s;
+namespace s2c = msg::s2c;
+
+bool Is(const Frame& frame, const msg::MessageSpec& spec)
+{
+    return frame.command == spec.wordView();
+}
+} // namespace
+
+BotSession::BotSession(Profile profile, TimerFactory& timers, RandomSource& random, Send send)
+    : m_profile(std::move(profile)), m_random(random), m_send(std::move(send)), m_strokes(random),
+      m_drawTimer(timers.createTimer(1000)), m_guessTimer(timers.createTimer(1000))
+{
+    m_drawTimer->onTimeout = [this] { drawTick(); };
+    m_guessTimer->onTimeout = [this] { guessTick(); };
+}
+
+BotSession::~BotSession() = default;
+
+void BotSession::connected()
+{
+    m_state = State::Greeting;
+    m_reader.discardRest();
+    m_send(msg::Build(c2s::Greeting, {VersionText()}));
+}
+
+bool BotSession::received(QByteArrayView bytes)
+{
+    if (m_reader.feed(bytes) == FrameReader::FeedResult::Overflow)
+        return false;
+    while (m_state != State::Disconnected) {
+        const auto cut = m_reader.next();
+        if (!cut)
+            break;
+        handle(Frame::Parse(cut->frame));
+    }
+    return true;
+}
+
+void BotSession::disconnected()
+{
+    m_state = State::Disconnected;
+    m_reader.discardRest();
+    m_players.clear();
+    m_roundOpen = false;
+    updateActivity();
+}
+
+void BotSession::say(const QByteArray& text)
+{
+    if (isLoggedIn())
+        m_send(msg::Build(c2s::Say, {text}));
+}
+
+void BotSession::draw(const DrawCommand& command)
+{
+    if (isLoggedIn())
+        m_send(EncodeDraw(command));
+}
+
+void BotSession::part(const QByteArray& reason)
+{
+    if (isLoggedIn())
+        m_send(msg::Build(c2s::Part, {reason}));
+}
+
+void BotSession::sendFrame(const QByteArray& frame)
+{
+    if (m_state != State::Disconnected)
+        m_send(frame);
+}
+
+void BotSession::setDrawing(int framesPerSecond, DrawWhen when)
+{
+    m_drawRate = std::max(0, framesPerSecond);
+    m_drawWhen = when;
+    m_drawCredit = 0;
+    // Ticks of at least a millisecond; fast rates draw several frames a tick.
+    if (m_drawRate > 0)
+        m_drawTimer->setInterval(std::clamp(1000 / m_drawRate, 1, 1000));
+    updateActivity();
+}
+
+void BotSession::setGuessing(QList<QByteArray> words, int intervalMs)
+{
+    m_guesses = std::move(words);
+    m_guessTimer->setInterval(std::max(1, intervalMs));
+    updateActivity();
+}
+
+void BotSession::handle(const Frame& frame)
+{
+    if (Is(frame, s2c::Ping)) {
+        if (m_answersPing)
+            m_send(msg::Build(c2s::Pong));
+    } else if (m_state == State::LoggedIn) {
+        handleRoom(frame);
+    } else {
+        handleLogin(frame);
+    }
+    if (onFrame)
+        onFrame(frame);
+}
+
+void BotSession::handleLogin(const Frame& frame)
+{
+    if (Is(frame, s2c::OldVersion)) {
+        m_state = State::Refused;
+        if (onRefused)
+            onRefused(frame.data);
+        return;
+    }
+    switch (m_state) {
+    case State::Greeting:
+        if (Is(frame, s2c::Greeting)) {
+            m_state = State::User;
+            const Profile& p = m_profile;
+            m_send(msg::Build(c2s::User,
+                              {p.nickname, p.away, p.age, p.gender, p.location, p.homepage, p.quote}));
+        }
+        return;
+    case State::User:
+        if (Is(frame, s2c::UserOk)) {
+            m_id = ReadInteger(frame.data);
+            m_state = State::Password;
+            m_send(msg::Build(c2s::Pass, {c2s::kNoPassword}));
+        }
+        return;
+    case State::Password:
+        if (Is(frame, s2c::PassOk)) {
+            m_state = State::UserList;
+            m_players.clear();
+            m_send(msg::Build(c2s::UListReq));
+        }
+        return;
+    case State::UserList:
+        if (Is(frame, s2c::UList)) {
+            handleRoom(frame);
+        } else if (Is(frame, s2c::UListEnd)) {
+            m_listComplete = true;
+            m_state = State::LoggedIn;
+            updateActivity();
+            if (onLoggedIn)
+                onLoggedIn();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void BotSession::handleRoom(const Frame& frame)
+{
+    const QList<QByteArray> fields = frame.fields();
+    auto player = [this](QByteArrayView idText) {
+        const std::int64_t id = ReadInteger(idText);
+        return std::find_if(m_players.begin(), m_players.end(), [id](const Player& p) { return p.id == id; });
+    };
+    if (Is(frame, s2c::UList)) {
+        // A list asked for again replaces the one held.
+        if (m_state == State::LoggedIn && m_listComplete)
+            m_players.clear();
+        m_listComplete = false;
+        for (qsizetype at = 0; at + 3 < fields.size(); at += 4)
+            m_players.append(
+                {ReadInteger(fields[at]), fields[at + 1], fields[at + 2], ReadInteger(fields[at + 3])});
+    } else if (Is(frame, s2c::UListEnd)) {
+        m_listComplete = true;
+    } else if (Is(frame, s2c::Join) && fields.size() >= 3) {
+        if (player(fields[0]) == m_players.end())
+            m_players.append({ReadInteger(fields[0]), fields[1], fields[2], 0});
+    } else if (Is(frame, s2c::Part) && !fields.isEmpty()) {
+        if (const auto it = player(fields[0]); it != m_players.end())
+            m_players.erase(it);
+    } else if (Is(frame, s2c::NickChg) && fields.size() >= 2) {
+        if (const auto it = player(fields[0]); it != m_players.end())
+            it->nickname = fields[1];
+    } else if (Is(frame, s2c::PointsChg) && fields.size() >= 2) {
+        if (const auto it = player(fields[0]); it != m_players.end())
+            it->score = ReadInteger(fields[1]);
+    } else if (Is(frame, s2c::ResetScores)) {
+        for (Player& p : m_players)
+            p.score = 0;
+    } else if ((Is(frame, s2c::NewArtist) || Is(frame, s2c::GameRunning)) && !fields.isEmpty()) {
+        m_roundOpen = true;
+        m_artistId = ReadInteger(fields[0]);
+        m_word.clear();
+        updateActivity();
+    } else if (Is(frame, s2c::NewWord) && !fields.isEmpty()) {
+        m_word = fields[0];
+    } else if (Is(frame, s2c::EndOfRound) || Is(frame, s2c::WordSkipped)) {
+        m_roundOpen = false;
+        updateActivity();
+    } else if (Is(frame, s2c::Say) && fields.size() >= 2) {
+        if (onChat)
+            onChat(ReadInteger(fields[0]), fields[1]);
+    } else if (const auto command = DecodeRelayedDraw(frame.command, frame.data)) {
+        if (onDraw)
+            onDraw(*command);
+    }
+}
+
+void BotSession::updateActivity()
+{
+    const bool artist = m_roundOpen && m_artistId == m_id;
+    const bool drawing = isLoggedIn() && m_drawRate > 0 && (m_drawWhen == DrawWhen::Always || artist);
+    const bool guessing = isLoggedIn() && !m_guesses.isEmpty() && m_roundOpen && !artist;
+    if (drawing != m_drawTimer->isActive())
+        m_drawTimer->setEnabled(drawing);
+    if (guessing != m_guessTimer->isActive())
+        m_guessTimer->setEnabled(guessing);
+}
+
+void BotSession::drawTick()
+{
+    m_drawCredit += m_drawRate * m_drawTimer->interval();
+    for (; m_drawCredit >= 1000 && isLoggedIn(); m_drawCredit -= 1000) {
+        draw(m_strokes.next());
+        ++m_framesDrawn;
+    }
+}
+
+void BotSession::guessTick()
+{
+    if (!m_guesses.isEmpty())
+        say(m_guesses[m_random.below(int(m_guesses.size()))]);
+}
+
+} // namespace dv::bot

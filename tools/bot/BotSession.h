@@ -1,0 +1,123 @@
+#pragma once
+// A headless player, without I/O: bytes from the server go in through
+// received(), frames for the server come out through the send callback it is
+// handed, and its timers come from a TimerFactory, so a test can run it in
+// virtual time. The Qt shell (Bot) gives it a socket.
+//
+// Login: on connected() it greets; the server greeting is answered with
+// "USER", "USEROK" with "PASS", "PASSOK" with "ULISTREQ", and "ULISTEND"
+// completes it. "PING" is answered with "PONG" in every state (unless a test
+// turns that off). Once logged in it can chat, guess and draw random strokes
+// at a set rate, always or only while it is the artist.
+
+#include "Drawing.h"
+#include "FrameReader.h"
+#include "StrokeGenerator.h"
+#include "Timer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace dv::bot {
+
+struct Profile {
+    QByteArray nickname = "Bot";
+    QByteArray away = "0";
+    QByteArray age = "25";
+    QByteArray gender = "Male";
+    QByteArray location = "Loopback";
+    QByteArray homepage;
+    QByteArray quote;
+};
+
+struct Player {
+    std::int64_t id = 0;
+    QByteArray nickname; // as listed, "@" in front for the room admin
+    QByteArray away;
+    std::int64_t score = 0;
+};
+
+class BotSession {
+public:
+    enum class State { Disconnected, Greeting, User, Password, UserList, LoggedIn, Refused };
+    enum class DrawWhen { Always, WhenArtist };
+
+    using Send = std::function<void(const QByteArray& frame)>;
+
+    BotSession(Profile profile, TimerFactory& timers, RandomSource& random, Send send);
+    ~BotSession();
+    BotSession(const BotSession&) = delete;
+    BotSession& operator=(const BotSession&) = delete;
+
+    // Events from the transport.
+    void connected();
+    // False when the server overflowed the receive buffer; the transport
+    // then drops the connection.
+    bool received(QByteArrayView bytes);
+    void disconnected();
+
+    // Actions. Room actions are sent only while logged in.
+    void say(const QByteArray& text);
+    void draw(const DrawCommand& command);
+    void part(const QByteArray& reason);
+    void sendFrame(const QByteArray& frame); // anything, as it is
+
+    // Random strokes at framesPerSecond (0 stops).
+    void setDrawing(int framesPerSecond, DrawWhen when = DrawWhen::Always);
+    // One random word of the list every intervalMs while a round is open and
+    // somebody else draws (an empty list stops).
+    void setGuessing(QList<QByteArray> words, int intervalMs);
+    void setAnswersPing(bool on) { m_answersPing = on; }
+
+    State state() const { return m_state; }
+    bool isLoggedIn() const { return m_state == State::LoggedIn; }
+    std::int64_t connectionId() const { return m_id; }
+    const QList<Player>& players() const { return m_players; }
+    bool roundOpen() const { return m_roundOpen; }
+    std::int64_t artistId() const { return m_artistId; }
+    const QByteArray& secretWord() const { return m_word; }
+    long long framesDrawn() const { return m_framesDrawn; }
+
+    // Observers, called after the session has handled the frame.
+    std::function<void(const Frame& frame)> onFrame;
+    std::function<void()> onLoggedIn;
+    std::function<void(const QByteArray& reason)> onRefused;
+    std::function<void(std::int64_t speakerId, const QByteArray& text)> onChat;
+    std::function<void(const DrawCommand& command)> onDraw;
+
+private:
+    void handle(const Frame& frame);
+    void handleLogin(const Frame& frame);
+    void handleRoom(const Frame& frame);
+    void updateActivity();
+    void drawTick();
+    void guessTick();
+
+    Profile m_profile;
+    RandomSource& m_random;
+    Send m_send;
+    FrameReader m_reader;
+    StrokeGenerator m_strokes;
+    std::unique_ptr<Timer> m_drawTimer;
+    std::unique_ptr<Timer> m_guessTimer;
+
+    State m_state = State::Disconnected;
+    std::int64_t m_id = 0;
+    QList<Player> m_players;
+    bool m_roundOpen = false;
+    std::int64_t m_artistId = 0;
+    QByteArray m_word;
+    bool m_answersPing = true;
+    bool m_listComplete = false;
+
+    int m_drawRate = 0;
+    DrawWhen m_drawWhen = DrawWhen::Always;
+    int m_drawCredit = 0; // thousandths of a frame owed, so any rate comes out right over time
+    long long m_framesDrawn = 0;
+    QList<QByteArray> m_guesses;
+};
+
+} // namespace dv::bot
