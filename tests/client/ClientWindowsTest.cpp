@@ -160,6 +160,23 @@ TEST_F(ClientWindows, ProfileEditorRefusesReservedNamesAndSavesTheRest)
     EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), "Painter");
 }
 
+TEST_F(ClientWindows, ProfileEditorKeepsStoredValuesLongerThanItsTypingLimits)
+{
+    // A nickname set by "/nick" is kept whole and written at unload; an age
+    // of three digits can only come from the file. Saving keeps both.
+    const QByteArray nickname = "PainterOfTheLongestNames";
+    TestClient client(nickname, false, "Age=100\n");
+    client.main().ShowProfileEditor();
+    wUserProfile* editor = client.main().profileEditor();
+    ASSERT_NE(editor, nullptr);
+    ProfileFields& f = *editor->fraInformation;
+    EXPECT_EQ(f.txtPlayerName->text(), QString::fromLatin1(nickname));
+    EXPECT_EQ(f.txtPlayerAge->text(), "100");
+    QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), nickname);
+    EXPECT_EQ(INI::ReadValue("Player Information", "Age", "", client.settingsPath), "100");
+}
+
 TEST_F(ClientWindows, LoginThroughTheBrowserIntoARoomOfTwentyFive)
 {
     TestClient client;
