@@ -88,6 +88,7 @@ TEST_F(ClientWindows, FirstStartWithoutSettingsOffersAProfileAndStaysOffline)
     wMain& w = client.main();
     ASSERT_EQ(client.dialogs.asked.size(), 1);
     EXPECT_EQ(client.dialogs.asked[0].title, "Create profile...");
+    EXPECT_EQ(client.dialogs.asked[0].kind, "yesno");
     EXPECT_TRUE(client.dialogs.asked[0].text.endsWith("Would you like to edit your profile now?"));
     EXPECT_TRUE(client.app->splash.isNull() || !client.app->splash->isVisible());  // closed at once
     EXPECT_EQ(w.profileEditor(), nullptr);  // answered No
@@ -109,6 +110,7 @@ TEST_F(ClientWindows, FirstStartWithoutSettingsOffersAProfileAndStaysOffline)
     client.dialogs.yesNo.push_back(true);
     w.mCONNECT->trigger();
     EXPECT_EQ(client.dialogs.asked.last().title, "Reserved Nickname...");
+    EXPECT_EQ(client.dialogs.asked.last().kind, "yesno-warning");
     EXPECT_TRUE(client.dialogs.asked.last().text.endsWith("so you can edit your nickname."));
     EXPECT_EQ(w.serverBrowser(), nullptr);
     ASSERT_NE(w.profileEditor(), nullptr);
@@ -133,6 +135,7 @@ TEST_F(ClientWindows, ProfileEditorRefusesReservedNamesAndSavesTheRest)
     f.txtPlayerName->setText("TheAdminGuy");
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
     EXPECT_EQ(client.dialogs.asked.last().title, "Reserved Nickname...");
+    EXPECT_EQ(client.dialogs.asked.last().kind, "warning");
     EXPECT_TRUE(client.dialogs.asked.last().text.endsWith("Click OK and please change your nickname."));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(f.txtPlayerName->selectedText(), "TheAdminGuy");

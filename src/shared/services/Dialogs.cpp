@@ -25,6 +25,11 @@ public:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     }
+    bool askYesNoWarning(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
     std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
                                    const QString& defaultText) override
     {
