@@ -114,9 +114,11 @@ void ProfileFields::fill(const QString& nickname, const QString& age, bool male,
 {
     // The limits are for typing: a longer stored value (a nickname set by
     // "/nick", a server's record) is shown and saved whole, not cut.
-    const std::pair<QLineEdit*, const QString&> values[] = {
-        {txtPlayerName, nickname}, {txtPlayerAge, age}, {txtLocation, location},
-        {txtHomepage, homepage},   {txtQuote, quote}};
+    const std::pair<QLineEdit*, const QString&> values[] = {{txtPlayerName, nickname},
+                                                            {txtPlayerAge, age},
+                                                            {txtLocation, location},
+                                                            {txtHomepage, homepage},
+                                                            {txtQuote, quote}};
     for (const auto& [edit, text] : values) {
         edit->setMaxLength(std::max(edit->maxLength(), int(text.size())));
         edit->setText(text);
