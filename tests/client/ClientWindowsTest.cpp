@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -178,6 +179,20 @@ TEST_F(ClientWindows, ProfileEditorKeepsStoredValuesLongerThanItsTypingLimits)
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
     EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), nickname);
     EXPECT_EQ(INI::ReadValue("Player Information", "Age", "", client.settingsPath), "100");
+}
+
+TEST_F(ClientWindows, RoomLabelsShowServerTextAsTyped)
+{
+    TestClient client;
+    const QByteArray room = "<b>D</b><img src=x>";
+    client.session().HandleServerMessage(msg::Build(s2c::PassOk, {"Hi", room, "<i>w</i>", "1", "10"}).chopped(1));
+    wMain& w = client.main();
+    for (QLabel* label : {w.labRoomName, w.labAdmin, w.labWord, w.labRounds})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_EQ(w.labRoomName->text(), QString::fromLatin1(room));
+    // What a tool tip shows is its text read as rich text.
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(w.labRoomName->toolTip()).toPlainText(), QString::fromLatin1(room));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(w.labWord->toolTip()).toPlainText(), "<i>w</i>");
 }
 
 TEST_F(ClientWindows, LoginThroughTheBrowserIntoARoomOfTwentyFive)

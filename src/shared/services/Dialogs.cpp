@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace dv {
@@ -33,11 +34,16 @@ public:
     std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
                                    const QString& defaultText) override
     {
-        bool ok = false;
-        QString reply = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
-        if (!ok)
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        // Prompts name players: a nickname shows as typed, never as markup.
+        if (auto* label = dialog.findChild<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return reply;
+        return dialog.textValue();
     }
 };
 
