@@ -98,11 +98,12 @@ public:
     bool askYesNo(QWidget*, const QString& title, const QString& text) override
     {
         record("yesno", title, text);
-        if (yesNo.empty())
-            return false;
-        const bool answer = yesNo.front();
-        yesNo.pop_front();
-        return answer;
+        return answer();
+    }
+    bool askYesNoWarning(QWidget*, const QString& title, const QString& text) override
+    {
+        record("yesno-warning", title, text);
+        return answer();
     }
     std::optional<QString> getText(QWidget*, const QString& title, const QString& prompt,
                                    const QString& defaultText) override
@@ -130,6 +131,14 @@ public:
     QString proposed;
 
 private:
+    bool answer()
+    {
+        if (yesNo.empty())
+            return false;
+        const bool yes = yesNo.front();
+        yesNo.pop_front();
+        return yes;
+    }
     void record(const char* kind, const QString& title, const QString& text)
     {
         asked.append({QLatin1String(kind), title, text});

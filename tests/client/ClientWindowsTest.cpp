@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -88,6 +89,7 @@ TEST_F(ClientWindows, FirstStartWithoutSettingsOffersAProfileAndStaysOffline)
     wMain& w = client.main();
     ASSERT_EQ(client.dialogs.asked.size(), 1);
     EXPECT_EQ(client.dialogs.asked[0].title, "Create profile...");
+    EXPECT_EQ(client.dialogs.asked[0].kind, "yesno");
     EXPECT_TRUE(client.dialogs.asked[0].text.endsWith("Would you like to edit your profile now?"));
     EXPECT_TRUE(client.app->splash.isNull() || !client.app->splash->isVisible());  // closed at once
     EXPECT_EQ(w.profileEditor(), nullptr);  // answered No
@@ -109,6 +111,7 @@ TEST_F(ClientWindows, FirstStartWithoutSettingsOffersAProfileAndStaysOffline)
     client.dialogs.yesNo.push_back(true);
     w.mCONNECT->trigger();
     EXPECT_EQ(client.dialogs.asked.last().title, "Reserved Nickname...");
+    EXPECT_EQ(client.dialogs.asked.last().kind, "yesno-warning");
     EXPECT_TRUE(client.dialogs.asked.last().text.endsWith("so you can edit your nickname."));
     EXPECT_EQ(w.serverBrowser(), nullptr);
     ASSERT_NE(w.profileEditor(), nullptr);
@@ -133,6 +136,7 @@ TEST_F(ClientWindows, ProfileEditorRefusesReservedNamesAndSavesTheRest)
     f.txtPlayerName->setText("TheAdminGuy");
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
     EXPECT_EQ(client.dialogs.asked.last().title, "Reserved Nickname...");
+    EXPECT_EQ(client.dialogs.asked.last().kind, "warning");
     EXPECT_TRUE(client.dialogs.asked.last().text.endsWith("Click OK and please change your nickname."));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(f.txtPlayerName->selectedText(), "TheAdminGuy");
@@ -158,6 +162,37 @@ TEST_F(ClientWindows, ProfileEditorRefusesReservedNamesAndSavesTheRest)
     QTest::mouseClick(editor->cmdCancel, Qt::LeftButton);
     EXPECT_EQ(client.session().profileNickname, "Painter");
     EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), "Painter");
+}
+
+TEST_F(ClientWindows, ProfileEditorKeepsStoredValuesLongerThanItsTypingLimits)
+{
+    // A nickname set by "/nick" is kept whole and written at unload; an age
+    // of three digits can only come from the file. Saving keeps both.
+    const QByteArray nickname = "PainterOfTheLongestNames";
+    TestClient client(nickname, false, "Age=100\n");
+    client.main().ShowProfileEditor();
+    wUserProfile* editor = client.main().profileEditor();
+    ASSERT_NE(editor, nullptr);
+    ProfileFields& f = *editor->fraInformation;
+    EXPECT_EQ(f.txtPlayerName->text(), QString::fromLatin1(nickname));
+    EXPECT_EQ(f.txtPlayerAge->text(), "100");
+    QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), nickname);
+    EXPECT_EQ(INI::ReadValue("Player Information", "Age", "", client.settingsPath), "100");
+}
+
+TEST_F(ClientWindows, RoomLabelsShowServerTextAsTyped)
+{
+    TestClient client;
+    const QByteArray room = "<b>D</b><img src=x>";
+    client.session().HandleServerMessage(msg::Build(s2c::PassOk, {"Hi", room, "<i>w</i>", "1", "10"}).chopped(1));
+    wMain& w = client.main();
+    for (QLabel* label : {w.labRoomName, w.labAdmin, w.labWord, w.labRounds})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_EQ(w.labRoomName->text(), QString::fromLatin1(room));
+    // What a tool tip shows is its text read as rich text.
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(w.labRoomName->toolTip()).toPlainText(), QString::fromLatin1(room));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(w.labWord->toolTip()).toPlainText(), "<i>w</i>");
 }
 
 TEST_F(ClientWindows, LoginThroughTheBrowserIntoARoomOfTwentyFive)

@@ -333,8 +333,31 @@ TEST_F(Session, ConnectingElsewhereLeavesTheOldRoom)
     EXPECT_EQ(session.myUserId, 0);
     EXPECT_FALSE(controls().mDISCONNECT);
     EXPECT_FALSE(controls().chkAutoSkipGo);
+    EXPECT_FALSE(controls().picPad);
     EXPECT_EQ(session.phase(), ConnectionPhase::Connecting);
     EXPECT_EQ(transport.remote, "192.0.2.7");
+}
+
+TEST_F(Session, ThePadStaysDisabledWhenTheBrowserConnectsOverAnOpenSocket)
+{
+    // Whatever the old socket was doing, the browser's connect leaves the
+    // pad disabled until the new connection is made; the command leaves it.
+    struct Case {
+        SocketState old;
+        bool disablePad;
+        bool padAfter;
+    } cases[] = {
+        {SocketState::Closed, true, false},     {SocketState::Connecting, true, false},
+        {SocketState::Connected, true, false},  {SocketState::ResolvingHost, true, false},
+        {SocketState::Connecting, false, true}, {SocketState::Connected, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.old));
+        transport.socketState = c.old;
+        session.ConnectToServer("192.0.2.8", c.disablePad);
+        EXPECT_EQ(controls().picPad, c.padAfter);
+        EXPECT_EQ(session.phase(), ConnectionPhase::Connecting);
+    }
 }
 
 TEST_F(Session, ErrorTextsByNumber)

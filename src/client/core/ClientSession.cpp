@@ -140,14 +140,15 @@ void ClientSession::PlaySoundEvent(int event)
 
 void ClientSession::ConnectToServer(const QByteArray& host, bool disablePad)
 {
-    if (disablePad)
-        m_controls.picPad = false;
     if (m_transport.state() != SocketState::Closed) {
         CloseSocket();
         // No Close event follows a close we asked for: leave the old room
         // here, or its players would stay listed in the new one.
         ResetAfterConnection(true);
     }
+    // After the reset, which hands the pad back for practice.
+    if (disablePad)
+        m_controls.picPad = false;
     m_phase = ConnectionPhase::Connecting;
     Changed();
     AddChatLine(S(t::kSystem), S(t::kConnectingTo) + W(host) + S(t::kConnectingEnd), colour::kBlack);

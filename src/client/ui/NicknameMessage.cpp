@@ -13,7 +13,7 @@ bool ShowReservedNicknameMessage(QWidget* parent, ReservedNicknameForm form, Dia
         dialogs.warning(parent, title, message + QLatin1String(text::kReservedOk));
         return false;
     }
-    return dialogs.askYesNo(parent, title, message + QLatin1String(text::kReservedYesNo));
+    return dialogs.askYesNoWarning(parent, title, message + QLatin1String(text::kReservedYesNo));
 }
 
 } // namespace dv::client

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace dv::client {
 
 namespace {
@@ -109,12 +112,18 @@ ProfileFields::ProfileFields(const QString& caption, const QString& homepageLabe
 void ProfileFields::fill(const QString& nickname, const QString& age, bool male, const QString& location,
                          const QString& homepage, const QString& quote)
 {
-    txtPlayerName->setText(nickname);
-    txtPlayerAge->setText(age);
+    // The limits are for typing: a longer stored value (a nickname set by
+    // "/nick", a server's record) is shown and saved whole, not cut.
+    const std::pair<QLineEdit*, const QString&> values[] = {{txtPlayerName, nickname},
+                                                            {txtPlayerAge, age},
+                                                            {txtLocation, location},
+                                                            {txtHomepage, homepage},
+                                                            {txtQuote, quote}};
+    for (const auto& [edit, text] : values) {
+        edit->setMaxLength(std::max(edit->maxLength(), int(text.size())));
+        edit->setText(text);
+    }
     optGender[male ? 0 : 1]->setChecked(true);
-    txtLocation->setText(location);
-    txtHomepage->setText(homepage);
-    txtQuote->setText(quote);
     for (QLineEdit* edit : {txtLocation, txtHomepage, txtQuote})
         edit->setCursorPosition(0);
 }
@@ -216,11 +225,7 @@ wUserInfo::wUserInfo(QWidget* owner) : QDialog(owner)
 
 void wUserInfo::fill(const QList<QByteArray>& fields)
 {
-    // What the server stored may be longer than the editor lets a player
-    // type; show it whole.
     ProfileFields& f = *fraInformation;
-    for (QLineEdit* edit : {f.txtPlayerName, f.txtPlayerAge, f.txtLocation, f.txtHomepage, f.txtQuote})
-        edit->setMaxLength(32767);
     f.fill(FromWire(fields.value(0)), FromWire(fields.value(1)), fields.value(2) == "Male",
            FromWire(fields.value(3)), FromWire(fields.value(4)), FromWire(fields.value(5)));
 }

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
 
 namespace dv::client {
 
@@ -116,10 +117,21 @@ QLabel* CaptionLabel(QWidget* parent, const char* caption, QRect at)
     return label;
 }
 
+// A tool tip that shows wire text as it is: text that a tool tip would read
+// as markup is escaped first.
+QString PlainTip(const QByteArray& wire)
+{
+    const QString text = FromWire(wire);
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
+}
+
 QLabel* ValueLabel(QWidget* parent, const char* name, QRect at)
 {
     auto* label = new QLabel(T(text::kLabelStart), parent);
     label->setObjectName(QLatin1String(name));
+    // Room names and nicknames come from the server and other players:
+    // shown as typed, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(at);
     QFont bold = label->font();
     bold.setBold(true);
@@ -486,10 +498,10 @@ void wMain::controlsChanged()
 
     const RoomLabels& l = m_session->labels();
     labRoomName->setText(FromWire(l.labRoomName));
-    labRoomName->setToolTip(FromWire(l.labRoomName));
+    labRoomName->setToolTip(PlainTip(l.labRoomName));
     labAdmin->setText(FromWire(l.labAdmin));
     labWord->setText(FromWire(l.labWord));
-    labWord->setToolTip(FromWire(l.labWord));
+    labWord->setToolTip(PlainTip(l.labWord));
     labRounds->setText(FromWire(l.labRounds));
 }
 

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace dv {
@@ -25,14 +26,24 @@ public:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     }
+    bool askYesNoWarning(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
     std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
                                    const QString& defaultText) override
     {
-        bool ok = false;
-        QString reply = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
-        if (!ok)
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        // Prompts name players: a nickname shows as typed, never as markup.
+        if (auto* label = dialog.findChild<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return reply;
+        return dialog.textValue();
     }
 };
 

@@ -18,6 +18,11 @@ public:
     virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
     // True for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The same with the exclamation icon, for a refusal that offers a way on.
+    virtual bool askYesNoWarning(QWidget* parent, const QString& title, const QString& text)
+    {
+        return askYesNo(parent, title, text);
+    }
     // The reply, or nothing when the user cancels.
     virtual std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
                                            const QString& defaultText) = 0;

@@ -1,4 +1,5 @@
 #include "DataPath.h"
+#include "Dialogs.h"
 #include "RecordingDialogs.h"
 #include "mAPI.h"
 #include "mShellExe.h"
@@ -6,7 +7,9 @@
 #include "wSplash.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +25,26 @@ namespace {
 
 using dv::mAPI::TwipsToPixelsX;
 using dv::mAPI::TwipsToPixelsY;
+
+TEST(StandardDialogs, InputPromptShowsANicknameAsTyped)
+{
+    const QString prompt = "Enter the reason why you are kicking <b>Bo</b><img src=x>. You are limited to 64 characters.";
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (const auto* label = dialog->findChild<QLabel*>()) {
+            format = label->textFormat();
+            shown = label->text();
+        }
+        dialog->accept();
+    });
+    EXPECT_EQ(dv::StandardDialogs().getText(nullptr, "Kick User..", prompt, "Bye"), std::optional<QString>("Bye"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, prompt);
+}
 
 TEST(SizeRule, ServerWindowKeepsItsWidthAsMinimum)
 {
