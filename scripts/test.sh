@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (benchmarks included, so they
-# cannot rot) and runs every test; then builds the tests again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs the core ones.
+# cannot rot), gives the fuzz targets a short bounded run, runs the core
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# finally runs every test of the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,7 +11,18 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -G Ninja -DDV_BENCH=ON -DDV_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+
+# A short, bounded run of the libFuzzer targets (clang), from the checked-in
+# seeds; new inputs go to a scratch corpus in the build folder.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDV_FUZZ=ON -DDV_TESTS=OFF -DDV_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_server_receive
+mkdir -p build-fuzz/corpus/server
+if ! build-fuzz/bin/fuzz_server_receive -max_total_time=30 -dict=fuzz/server.dict \
+  build-fuzz/corpus/server fuzz/seeds/server >build-fuzz/fuzz.log 2>&1; then
+  cat build-fuzz/fuzz.log
+  exit 1
+fi
+tail -n 1 build-fuzz/fuzz.log
 
 cmake -S . -B build-asan -G Ninja -DDV_SANITIZE=ON -DDV_BENCH=OFF -DDV_TESTS=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -18,10 +30,4 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L core
 
-# A short, bounded run of the libFuzzer targets (clang), from the checked-in
-# seeds; new inputs go to a scratch corpus in the build folder.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDV_FUZZ=ON -DDV_TESTS=OFF -DDV_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_server_receive
-mkdir -p build-fuzz/corpus/server
-build-fuzz/bin/fuzz_server_receive -max_total_time=30 -dict=fuzz/server.dict \
-  build-fuzz/corpus/server fuzz/seeds/server
+ctest --test-dir build --output-on-failure -j "$jobs"
