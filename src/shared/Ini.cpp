@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 
@@ -113,6 +114,10 @@ bool WriteValue(const QByteArray& section, const QByteArray& key, const QByteArr
 {
     bool exists = false;
     QList<QByteArray> lines = ReadLines(path, &exists);
+    // A file that is there but cannot be read must not be replaced by one
+    // that holds only this key.
+    if (!exists && QFileInfo::exists(path))
+        return false;
     const QByteArray keyLine = key + '=' + value;
     const Location at = Locate(lines, section, key);
     if (at.keyLine >= 0) {
