@@ -12,6 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace dv;
 using namespace dv::test;
 
@@ -149,6 +155,38 @@ TEST_F(Loopback, RandomBytesBreakNothing)
         ASSERT_TRUE(noise.socket.waitForBytesWritten(5000) || noise.socket.bytesToWrite() == 0);
         expectChat(a, b, "round " + QByteArray::number(round));
     }
+}
+
+TEST_F(Loopback, AFailedAcceptIsLoggedAndTheListenerTakesConnectionsAgain)
+{
+    // A client whose connection waits in the backlog while the process has
+    // no descriptor left for the server's accept.
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(client);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit exhausted = saved;
+    exhausted.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    const bool logged =
+        QTest::qWaitFor([&] { return logContains(QStringLiteral("Sockets_Error(Index=0) = ")); }, 5000);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(console.logs.last().icon, LogIcon::Error);
+
+    // Descriptors free again: the waiting connection and new ones get in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return core.connectionCount() == 1; }, 5000));
+    LoopbackClient later(port());
+    EXPECT_TRUE(later.login("ann"));
+    ::close(client);
 }
 
 TEST_F(Loopback, DenyModeSendsTheMessageThenCloses)

@@ -17,6 +17,8 @@ namespace dv {
 namespace {
 // A refused connection that does not take its farewell within this time is cut.
 constexpr int kRefuseTimeoutMs = 5000;
+// After a failed accept the listener waits this long before it accepts again.
+constexpr int kAcceptRetryMs = 1000;
 
 SocketError ErrnoError(int number)
 {
@@ -37,6 +39,7 @@ ServerNetwork::ServerNetwork(quint16 port, QHostAddress address, QObject* parent
       m_readBuffer(kReadChunk, Qt::Uninitialized)
 {
     connect(m_server, &QTcpServer::newConnection, this, &ServerNetwork::onNewConnection);
+    connect(m_server, &QTcpServer::acceptError, this, &ServerNetwork::onAcceptError);
 }
 
 ServerNetwork::~ServerNetwork()
@@ -179,6 +182,19 @@ QString ServerNetwork::localAddress() const
 QString ServerNetwork::localHostName() const
 {
     return QHostInfo::localHostName();
+}
+
+void ServerNetwork::onAcceptError(QAbstractSocket::SocketError error)
+{
+    // Qt stops accepting after a failed accept (no descriptor left, say). The
+    // error is the listener's to report; accepting resumes a moment later
+    // rather than at once, since the request still waits and would fail again.
+    if (m_core)
+        m_core->socketError(0, {int(error), m_server->errorString()});
+    QTimer::singleShot(kAcceptRetryMs, m_server, [server = m_server] {
+        if (server->isListening())
+            server->resumeAccepting();
+    });
 }
 
 void ServerNetwork::onReadyRead(int slot, QTcpSocket* socket)

@@ -12,9 +12,12 @@
 // - Unsent output per socket is bounded: a write that would leave more than
 //   kMaxUnsentOutput bytes waiting counts as a failed send, and the core
 //   closes that connection.
+// - A failed accept (no descriptor left) is the listener's socket error
+//   (slot 0); the listener takes connections again a second later.
 
 #include "ServerEffects.h"
 
+#include <QAbstractSocket>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -59,6 +62,7 @@ public:
 
 private:
     void onNewConnection();
+    void onAcceptError(QAbstractSocket::SocketError error);
     void onReadyRead(int slot, QTcpSocket* socket);
     void onDisconnected(int slot, QTcpSocket* socket);
     void onSocketError(int slot, QTcpSocket* socket);
