@@ -363,6 +363,18 @@ TEST_F(Sessions, UserInfoForAnUnknownIdSendsNothing)
     EXPECT_TRUE(isOpen(a));
 }
 
+TEST_F(Sessions, ANewcomerInAReusedSlotShowsNoneOfTheLastOccupantsProfile)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    send(b, "PART", "bye");
+    const int newcomer = connect();  // not logged in yet: no "USER" of its own
+    ASSERT_EQ(newcomer, b);
+    fx.clearFrames();
+    send(a, "USERINFO", "100002");
+    EXPECT_EQ(frames(a), Frames{"USERINFO |0||||"});
+}
+
 TEST_F(Sessions, ByteCountsFollowTheWorkingText)
 {
     const int slot = connect();

@@ -348,6 +348,12 @@ void ServerCore::CloseSlot(int slot)
     s.bytesReceived = 0;
     s.nickname.clear();
     s.age = 0;
+    // The profile texts go too: a newcomer asked about before its own "USER"
+    // must not show the previous occupant's profile.
+    s.gender.clear();
+    s.location.clear();
+    s.homepage.clear();
+    s.quote.clear();
     s.score = 0;
     s.hasDrawn = false;
     s.foundWord = false;
