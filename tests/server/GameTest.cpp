@@ -416,6 +416,22 @@ TEST_F(Game, ScoringWithFourConnections)
     EXPECT_TRUE(fx.logTexts(LogKind::Chat).isEmpty());
 }
 
+TEST_F(Game, ChatAfterTheLastFindDoesNotPostponeTheEarlyEnd)
+{
+    const int artist = join("art");
+    const int g1 = join("one");
+    const int g2 = join("two");
+    start(artist, 3);
+    send(g1, "SAY", "giraffe");
+    send(g2, "SAY", "giraffe");
+    const std::int64_t lastFind = clock.now();
+    for (int i = 0; i < 4; ++i) {  // the finders keep chatting, one line every 250 ms
+        run(250);
+        send(i % 2 ? g1 : g2, "SAY", "well drawn");
+    }
+    EXPECT_EQ(timeOf(artist, "ENDOFROUND Giraffe"), lastFind + 500);
+}
+
 TEST_F(Game, OnlyTheExactWordCountsAndOnlyOnce)
 {
     const int a = join("ann");

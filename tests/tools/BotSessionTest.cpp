@@ -133,6 +133,19 @@ TEST_F(BotSessionTest, RoomActionsWaitForTheLogin)
     EXPECT_EQ(sent[2].data, "going");
 }
 
+TEST_F(BotSessionTest, StartsAGameWithTheChosenLists)
+{
+    session->startGame(5, {"Animals", "Food"});
+    EXPECT_TRUE(sent.isEmpty());  // not logged in yet
+    logIn();
+    session->startGame(5, {"Animals", "Food"});
+    ASSERT_EQ(commandsSent(), (QList<QByteArray>{"STARTGAME"}));
+    const QList<QByteArray> fields = sent[0].fields();
+    ASSERT_EQ(fields.size(), 5);
+    EXPECT_EQ(fields[3], "5");
+    EXPECT_EQ(fields[4], "\x04" "Animals\x04" "Food");
+}
+
 TEST_F(BotSessionTest, DrawsAtTheRateItIsGiven)
 {
     struct Case {

@@ -63,6 +63,18 @@ void BotSession::say(const QByteArray& text)
         m_send(msg::Build(c2s::Say, {text}));
 }
 
+void BotSession::startGame(int rounds, const QList<QByteArray>& wordLists)
+{
+    if (!isLoggedIn())
+        return;
+    // The list field: each name preceded by the list separator.
+    QByteArray lists;
+    for (const QByteArray& name : wordLists)
+        lists.append(kListSeparator).append(name);
+    m_send(msg::Build(c2s::StartGame, {m_profile.nickname + "'s room", "Bots at play", "0",
+                                       QByteArray::number(rounds), lists}));
+}
+
 void BotSession::draw(const DrawCommand& command)
 {
     if (isLoggedIn())

@@ -63,6 +63,8 @@ public:
     void say(const QByteArray& text);
     void draw(const DrawCommand& command);
     void part(const QByteArray& reason);
+    // Starts a game of `rounds` rounds with the named word lists.
+    void startGame(int rounds, const QList<QByteArray>& wordLists);
     void sendFrame(const QByteArray& frame); // anything, as it is
 
     // Random strokes at framesPerSecond (0 stops).

@@ -3,6 +3,7 @@
 //   doodlevox_bot --host 127.0.0.1 --port 2020 --nick Robo --bots 3
 //                 --draw-rate 30 --chat "hello" --chat-interval 5000
 //                 --guess-file Data/Wordlists/Animals.txt --seconds 60
+//                 --start-game Animals,Food --rounds 5
 //
 // Each bot logs in, answers "PING", and prints what happens to it.
 
@@ -67,8 +68,12 @@ int main(int argc, char** argv)
     const QCommandLineOption seconds("seconds", "Stop after this many seconds (0: run until killed).", "s",
                                      "0");
     const QCommandLineOption quiet("quiet", "Print only logins and disconnections.");
+    const QCommandLineOption startGame("start-game",
+                                       "The first bot starts a game with these word lists once it is in.",
+                                       "List,List,...");
+    const QCommandLineOption rounds("rounds", "Rounds of the game --start-game starts.", "n", "10");
     parser.addOptions({host, port, nick, bots, drawRate, drawAlways, chat, chatInterval, guessFile,
-                       guessInterval, seconds, quiet});
+                       guessInterval, seconds, quiet, startGame, rounds});
     parser.process(app);
 
     const int count = std::clamp(parser.value(bots).toInt(), 1, 1000);
@@ -87,6 +92,12 @@ int main(int argc, char** argv)
         const QByteArray name = profile.nickname;
         QObject::connect(b, &dv::bot::Bot::loggedIn, b,
                          [name](qint64 id) { Print(name, "logged in as " + QByteArray::number(id)); });
+        if (i == 0 && parser.isSet(startGame)) {
+            const QList<QByteArray> lists = dv::ToWire(parser.value(startGame)).split(',');
+            const int roundCount = std::max(1, parser.value(rounds).toInt());
+            QObject::connect(b, &dv::bot::Bot::loggedIn, b,
+                             [b, lists, roundCount] { b->session().startGame(roundCount, lists); });
+        }
         QObject::connect(b, &dv::bot::Bot::refused, b,
                          [name](const QByteArray& why) { Print(name, "refused: " + why); });
         QObject::connect(b, &dv::bot::Bot::disconnected, b, [name] { Print(name, "disconnected"); });
@@ -94,6 +105,15 @@ int main(int argc, char** argv)
             QObject::connect(b, &dv::bot::Bot::chatReceived, b, [name](qint64 id, const QByteArray& text) {
                 Print(name, QByteArray::number(id) + " says: " + text);
             });
+            // The game as this bot sees it; the secret word only reaches the artist.
+            QObject::connect(b, &dv::bot::Bot::frameReceived, b,
+                             [name](const QByteArray& command, const QByteArray& data) {
+                                 static const QList<QByteArray> kGameWords = {
+                                     "NEWARTIST", "NEWWORD",     "NEWROUND",    "HINT",      "WORDFOUND",
+                                     "POINTSCHG", "WORDSKIPPED", "ENDOFROUND", "WINNER",    "NOTICE"};
+                                 if (kGameWords.contains(command))
+                                     Print(name, command + ' ' + QByteArray(data).replace('\x03', ' '));
+                             });
         }
         b->session().setDrawing(parser.value(drawRate).toInt(),
                                 parser.isSet(drawAlways) ? dv::bot::BotSession::DrawWhen::Always

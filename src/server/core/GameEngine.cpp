@@ -333,6 +333,10 @@ void GameEngine::checkEarlyEnd()
 {
     if (m_foundCount != m_core.connectionCount() - 1)
         return;
+    // Armed once: chat from the finders in the last half second must not
+    // keep pushing the end of the round away.
+    if (m_phase == 3 && m_tmrGameTime->isActive() && m_tmrGameTime->interval() == kEarlyEndDelayMs)
+        return;
     m_tmrGameTime->stop();
     setPhase(3, kEarlyEndDelayMs);
     m_tmrGameTime->start();
