@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DDV_BENCH=OFF -DDV_TESTS=OFF >/dev/null
-cmake --build build
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target Doodlevox_Server Doodlevox_Client
 bin=build/bin
 if [ -x "$bin/Doodlevox_Server" ]; then
   "$bin/Doodlevox_Server" &
