@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -70,6 +71,11 @@ wMain::wMain(Dialogs& dialogs, QWidget* parent)
     createMenus();
     createPages();
     createStatusBar();
+
+    m_bytesRefresh = new QTimer(this);
+    m_bytesRefresh->setSingleShot(true);
+    m_bytesRefresh->setInterval(kBytesRefreshMs);
+    connect(m_bytesRefresh, &QTimer::timeout, this, &wMain::showReceivedBytes);
 
     m_updateCheck = new UpdateCheck(kServerUpdatePath, VersionNumber(), this);
     connect(m_updateCheck, &UpdateCheck::connected, this, [this] { mCHECKVERSION->setEnabled(false); });
@@ -427,12 +433,24 @@ void wMain::updateRow(const QString& key, const QString& name, const QString& st
 
 void wMain::setRowBytes(const QString& key, std::int64_t bytes)
 {
-    if (QTreeWidgetItem* item = m_rows.value(key))
-        item->setText(ColBytes, FormatThousands(bytes));
+    // Called for every frame received: only remembered here.
+    m_unshownBytes.insert(key, bytes);
+    if (!m_bytesRefresh->isActive())
+        m_bytesRefresh->start();
+}
+
+void wMain::showReceivedBytes()
+{
+    for (auto it = m_unshownBytes.cbegin(); it != m_unshownBytes.cend(); ++it) {
+        if (QTreeWidgetItem* item = m_rows.value(it.key()))
+            item->setText(ColBytes, FormatThousands(it.value()));
+    }
+    m_unshownBytes.clear();
 }
 
 void wMain::removeRow(const QString& key)
 {
+    m_unshownBytes.remove(key);
     delete m_rows.take(key);
     updateOpMenu();
 }

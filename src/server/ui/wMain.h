@@ -18,6 +18,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -66,6 +67,9 @@ public:
 
     // The newest entries kept per log; older ones are dropped.
     static constexpr int kMaxLogEntries = 5000;
+    // How often at most the "Bytes Received" cells are redrawn while data
+    // flows: a cell change costs a text layout, a frame must not pay for it.
+    static constexpr int kBytesRefreshMs = 250;
     // Design size in twips.
     static constexpr int kWidthTwips = 10095;
     static constexpr int kHeightTwips = 3900;
@@ -127,6 +131,7 @@ private:
     QTreeWidgetItem* selectedConnectionRow() const;
     std::int32_t connectionIdOf(const QTreeWidgetItem* row) const;
     void updateOpMenu();
+    void showReceivedBytes();
 
     void chooseListenerState(ListenerState state);
     void userInfo();
@@ -143,6 +148,9 @@ private:
     std::function<QTime()> m_clock;
     QHash<QString, QTreeWidgetItem*> m_rows;
     QHash<QString, QLabel*> m_panels;
+    // Counts not yet shown, by row key; shown and cleared by m_bytesRefresh.
+    QHash<QString, std::int64_t> m_unshownBytes;
+    QTimer* m_bytesRefresh = nullptr;
     QPointer<wDenyMsg> m_denyDialog;
     QPointer<QWidget> m_splash;
     int m_pageTag = 1;

@@ -418,6 +418,39 @@ TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
               "General server status: Master socket ready and waiting for incoming connections...");
 }
 
+TEST_F(ConsoleTest, BytesReceivedCellsCatchUpWithTheCounts)
+{
+    ASSERT_TRUE(startServer());
+    const dv::ServerCore& core = program->core();
+    LoopbackClient ana(port()), bob(port());
+    ASSERT_TRUE(ana.login("Ana"));
+    ASSERT_TRUE(bob.login("Bob"));
+    ASSERT_TRUE(waitForRows(3));
+    // The cells are redrawn a few times a second, not per frame: wait for them.
+    const auto shows = [&](int rowIndex, std::int64_t bytes) {
+        return QTest::qWaitFor([&] { return rowOf(rowIndex)->text(4) == dv::FormatThousands(bytes); }, 5000);
+    };
+
+    QByteArray burst;
+    for (int i = 0; i < 300; ++i)
+        burst += dv::msg::Build(dv::msg::c2s::Nop);
+    ana.sendRaw(burst);
+    ana.send("ULISTREQ", "-");
+    ASSERT_TRUE(ana.waitFor("ULISTEND"));
+    const std::int64_t anaBytes = core.slotTable()[core.slotOf(ana.id())].bytesReceived;
+    ASSERT_GT(anaBytes, 999);
+    EXPECT_TRUE(shows(1, anaBytes)) << rowOf(1)->text(4).toStdString();
+    EXPECT_TRUE(shows(2, core.slotTable()[core.slotOf(bob.id())].bytesReceived));
+    EXPECT_TRUE(shows(0, core.totalBytesReceived()));
+
+    // A row that leaves before its count is shown takes the count with it.
+    bob.sendRaw(burst);
+    bob.socket.disconnectFromHost();
+    ASSERT_TRUE(waitForRows(2));
+    EXPECT_TRUE(shows(0, core.totalBytesReceived()));
+    EXPECT_TRUE(shows(1, anaBytes));
+}
+
 TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
 {
     ASSERT_TRUE(startServer());
