@@ -92,6 +92,10 @@ def run_once(bin_dir, target, scenario, timeout):
         result["run_scenario"] = scenario
         # The machine is shared: the 1-minute load average beside every figure.
         result["loadavg"] = round(os.getloadavg()[0], 2)
+        if proc.poll() is not None:
+            # A target that ended by itself is a finding, not a slow run.
+            result["ok"] = False
+            result["target_exit"] = proc.returncode
         return result
     finally:
         proc.kill()
