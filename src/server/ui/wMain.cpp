@@ -72,10 +72,10 @@ wMain::wMain(Dialogs& dialogs, QWidget* parent)
     createPages();
     createStatusBar();
 
-    m_bytesRefresh = new QTimer(this);
-    m_bytesRefresh->setSingleShot(true);
-    m_bytesRefresh->setInterval(kBytesRefreshMs);
-    connect(m_bytesRefresh, &QTimer::timeout, this, &wMain::showReceivedBytes);
+    m_refresh = new QTimer(this);
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(kRefreshMs);
+    connect(m_refresh, &QTimer::timeout, this, &wMain::refresh);
 
     m_updateCheck = new UpdateCheck(kServerUpdatePath, VersionNumber(), this);
     connect(m_updateCheck, &UpdateCheck::connected, this, [this] { mCHECKVERSION->setEnabled(false); });
@@ -435,17 +435,26 @@ void wMain::setRowBytes(const QString& key, std::int64_t bytes)
 {
     // Called for every frame received: only remembered here.
     m_unshownBytes.insert(key, bytes);
-    if (!m_bytesRefresh->isActive())
-        m_bytesRefresh->start();
+    scheduleRefresh();
 }
 
-void wMain::showReceivedBytes()
+void wMain::scheduleRefresh()
+{
+    // Started by the first change, not restarted by later ones.
+    if (!m_refresh->isActive())
+        m_refresh->start();
+}
+
+void wMain::refresh()
 {
     for (auto it = m_unshownBytes.cbegin(); it != m_unshownBytes.cend(); ++it) {
         if (QTreeWidgetItem* item = m_rows.value(it.key()))
             item->setText(ColBytes, FormatThousands(it.value()));
     }
     m_unshownBytes.clear();
+    for (QTreeWidget* list : std::as_const(m_logsToScroll))
+        list->scrollToItem(list->topLevelItem(list->topLevelItemCount() - 1));
+    m_logsToScroll.clear();
 }
 
 void wMain::removeRow(const QString& key)
@@ -519,7 +528,8 @@ void wMain::log(LogKind kind, LogIcon logIcon, const QString& text)
     entry->setData(0, kIconRole, int(logIcon));
     while (list->topLevelItemCount() > kMaxLogEntries)
         delete list->takeTopLevelItem(0);
-    list->scrollToItem(entry);
+    m_logsToScroll.insert(list);
+    scheduleRefresh();
 }
 
 void wMain::fatalError(const QString& title, const QString& text)

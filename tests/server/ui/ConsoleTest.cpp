@@ -477,10 +477,16 @@ TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
     EXPECT_EQ(dialogs.boxes[0].title, "Connection Log...");
     EXPECT_EQ(dialogs.boxes[0].text, connections->topLevelItem(0)->text(0));
 
+    QTreeWidget* general = w.lvwLogging_General;
+    w.tabLogs->setCurrentWidget(general->parentWidget());
     for (int i = 0; i < dv::wMain::kMaxLogEntries + 3; ++i)
         w.log(dv::LogKind::General, dv::LogIcon::Information, QString::number(i));
-    EXPECT_EQ(w.lvwLogging_General->topLevelItemCount(), dv::wMain::kMaxLogEntries);
-    EXPECT_EQ(w.lvwLogging_General->topLevelItem(0)->text(0), "09:05:07 - 3");
+    EXPECT_EQ(general->topLevelItemCount(), dv::wMain::kMaxLogEntries);
+    EXPECT_EQ(general->topLevelItem(0)->text(0), "09:05:07 - 3");
+    // The newest entry comes into view once the burst has passed.
+    QTreeWidgetItem* newest = general->topLevelItem(dv::wMain::kMaxLogEntries - 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return general->viewport()->rect().contains(general->visualItemRect(newest)); }, 5000));
 }
 
 TEST_F(ConsoleTest, ToolbarPagesShareOnePlace)
