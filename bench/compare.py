@@ -6,8 +6,9 @@ alternating the two, and prints the medians side by side with their ratios.
   python3 bench/compare.py --isolate ...   # in a private network namespace,
                                            # so port 2020 cannot clash
 
-Every target process is started afresh for each scenario run, so the idle
-memory baseline is a server that has served nobody yet. Raw summary lines go
+Every target process is started afresh for each scenario run and measured
+once it has served one probe login, so the idle memory baseline is a server
+that has served one client and nobody since. Raw summary lines go
 to --raw (JSON, one per run)."""
 
 import argparse
@@ -20,6 +21,8 @@ import sys
 import time
 
 SERVER_PORT = 2020
+# The server's splash stays this long (1500 ms), with a margin.
+SPLASH_SECONDS = 1.7
 
 # name, load generator arguments, the figure compared, whether higher is better
 SCENARIOS = {
@@ -37,32 +40,45 @@ def port_open(port):
         return s.connect_ex(("127.0.0.1", port)) == 0
 
 
+def wait_until_serving(bin_dir, proc, port, name, deadline):
+    """Until one client has logged in and got its user list: then the
+    program's event loop runs, not just the kernel's listen queue (which
+    accepts connections while the program is still loading)."""
+    probe = [os.path.join(bin_dir, "dv_loadgen"), "--scenario", "storm", "--connections", "1",
+             "--port", str(port), "--label", "probe", "--timeout", "5"]
+    while time.time() < deadline:
+        if proc.poll() is not None:
+            raise RuntimeError(f"{name} ended at start-up")
+        if subprocess.run(probe, stdout=subprocess.DEVNULL).returncode == 0:
+            return
+        time.sleep(0.1)
+    proc.kill()
+    raise RuntimeError(f"{name} did not serve")
+
+
 def start_reference(bin_dir):
     proc = subprocess.Popen([os.path.join(bin_dir, "dv_reference_relay"), "0"], stdout=subprocess.PIPE, text=True)
     line = proc.stdout.readline().split()
     if len(line) != 2 or line[0] != "listening":
         proc.kill()
         raise RuntimeError("the reference relay did not start")
+    wait_until_serving(bin_dir, proc, int(line[1]), "the reference relay", time.time() + 20)
     return proc, int(line[1])
 
 
 def start_server(bin_dir):
     if port_open(SERVER_PORT):
         raise RuntimeError(f"port {SERVER_PORT} is taken; run with --isolate")
+    # The console's widgets run as they do on a desktop, drawn off screen.
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    started = time.time()
     proc = subprocess.Popen([os.path.join(bin_dir, "Doodlevox_Server")], cwd=bin_dir, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        if proc.poll() is not None:
-            raise RuntimeError("Doodlevox_Server ended at start-up")
-        if port_open(SERVER_PORT):
-            # Let the start-up settle (the splash timer, the console) before measuring.
-            time.sleep(2)
-            return proc, SERVER_PORT
-        time.sleep(0.1)
-    proc.kill()
-    raise RuntimeError("Doodlevox_Server did not listen")
+    wait_until_serving(bin_dir, proc, SERVER_PORT, "Doodlevox_Server", started + 20)
+    # Measure the console as the operator sees it, not its start-up: the
+    # splash closes (and the console repaints) SPLASH_SECONDS after launch.
+    time.sleep(max(0.0, started + SPLASH_SECONDS - time.time()))
+    return proc, SERVER_PORT
 
 
 def run_once(bin_dir, target, scenario, timeout):
@@ -74,6 +90,12 @@ def run_once(bin_dir, target, scenario, timeout):
         out = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout + 60)
         result = json.loads(out.stdout.strip().splitlines()[-1])
         result["run_scenario"] = scenario
+        # The machine is shared: the 1-minute load average beside every figure.
+        result["loadavg"] = round(os.getloadavg()[0], 2)
+        if proc.poll() is not None:
+            # A target that ended by itself is a finding, not a slow run.
+            result["ok"] = False
+            result["target_exit"] = proc.returncode
         return result
     finally:
         proc.kill()
@@ -101,6 +123,7 @@ def main():
     targets = args.targets.split(",")
     scenarios = args.scenarios.split(",")
     results = {}
+    loads = []
     raw = open(args.raw, "a") if args.raw else None
     for run in range(args.runs):
         # Alternate which target goes first, so drift in the machine's load
@@ -110,6 +133,7 @@ def main():
             for target in order:
                 result = run_once(bin_dir, target, scenario, args.timeout)
                 print(json.dumps(result), flush=True)
+                loads.append(result["loadavg"])
                 if raw:
                     raw.write(json.dumps(result) + "\n")
                     raw.flush()
@@ -117,6 +141,9 @@ def main():
                     results.setdefault((scenario, target), []).append(result[SCENARIOS[scenario][1]])
 
     print()
+    if loads:
+        print(f"load average (1 min) during the runs: {min(loads):.1f} to {max(loads):.1f}, "
+              f"median {statistics.median(loads):.1f}")
     print("| scenario | figure | " + " | ".join(targets) + " | ratio (server / reference) |")
     print("|---|---|" + "---|" * len(targets) + "---|")
     for scenario in scenarios:

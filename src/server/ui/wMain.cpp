@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -70,6 +71,11 @@ wMain::wMain(Dialogs& dialogs, QWidget* parent)
     createMenus();
     createPages();
     createStatusBar();
+
+    m_refresh = new QTimer(this);
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(kRefreshMs);
+    connect(m_refresh, &QTimer::timeout, this, &wMain::refresh);
 
     m_updateCheck = new UpdateCheck(kServerUpdatePath, VersionNumber(), this);
     connect(m_updateCheck, &UpdateCheck::connected, this, [this] { mCHECKVERSION->setEnabled(false); });
@@ -427,12 +433,33 @@ void wMain::updateRow(const QString& key, const QString& name, const QString& st
 
 void wMain::setRowBytes(const QString& key, std::int64_t bytes)
 {
-    if (QTreeWidgetItem* item = m_rows.value(key))
-        item->setText(ColBytes, FormatThousands(bytes));
+    // Called for every frame received: only remembered here.
+    m_unshownBytes.insert(key, bytes);
+    scheduleRefresh();
+}
+
+void wMain::scheduleRefresh()
+{
+    // Started by the first change, not restarted by later ones.
+    if (!m_refresh->isActive())
+        m_refresh->start();
+}
+
+void wMain::refresh()
+{
+    for (auto it = m_unshownBytes.cbegin(); it != m_unshownBytes.cend(); ++it) {
+        if (QTreeWidgetItem* item = m_rows.value(it.key()))
+            item->setText(ColBytes, FormatThousands(it.value()));
+    }
+    m_unshownBytes.clear();
+    for (QTreeWidget* list : std::as_const(m_logsToScroll))
+        list->scrollToItem(list->topLevelItem(list->topLevelItemCount() - 1));
+    m_logsToScroll.clear();
 }
 
 void wMain::removeRow(const QString& key)
 {
+    m_unshownBytes.remove(key);
     delete m_rows.take(key);
     updateOpMenu();
 }
@@ -501,7 +528,8 @@ void wMain::log(LogKind kind, LogIcon logIcon, const QString& text)
     entry->setData(0, kIconRole, int(logIcon));
     while (list->topLevelItemCount() > kMaxLogEntries)
         delete list->takeTopLevelItem(0);
-    list->scrollToItem(entry);
+    m_logsToScroll.insert(list);
+    scheduleRefresh();
 }
 
 void wMain::fatalError(const QString& title, const QString& text)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QTime>
 #include <array>
 #include <functional>
@@ -18,6 +19,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -66,6 +68,11 @@ public:
 
     // The newest entries kept per log; older ones are dropped.
     static constexpr int kMaxLogEntries = 5000;
+    // How often at most the "Bytes Received" cells are redrawn and the logs
+    // scrolled to their newest entry while events pour in: a changed cell
+    // costs a text layout and a scroll a layout of the whole log, which no
+    // single frame or log entry should pay for.
+    static constexpr int kRefreshMs = 250;
     // Design size in twips.
     static constexpr int kWidthTwips = 10095;
     static constexpr int kHeightTwips = 3900;
@@ -127,6 +134,8 @@ private:
     QTreeWidgetItem* selectedConnectionRow() const;
     std::int32_t connectionIdOf(const QTreeWidgetItem* row) const;
     void updateOpMenu();
+    void scheduleRefresh();
+    void refresh();
 
     void chooseListenerState(ListenerState state);
     void userInfo();
@@ -143,6 +152,11 @@ private:
     std::function<QTime()> m_clock;
     QHash<QString, QTreeWidgetItem*> m_rows;
     QHash<QString, QLabel*> m_panels;
+    // What m_refresh brings up to date: counts not yet shown, by row key, and
+    // logs with entries not yet scrolled to.
+    QHash<QString, std::int64_t> m_unshownBytes;
+    QSet<QTreeWidget*> m_logsToScroll;
+    QTimer* m_refresh = nullptr;
     QPointer<wDenyMsg> m_denyDialog;
     QPointer<QWidget> m_splash;
     int m_pageTag = 1;

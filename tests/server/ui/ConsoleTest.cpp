@@ -418,6 +418,39 @@ TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
               "General server status: Master socket ready and waiting for incoming connections...");
 }
 
+TEST_F(ConsoleTest, BytesReceivedCellsCatchUpWithTheCounts)
+{
+    ASSERT_TRUE(startServer());
+    const dv::ServerCore& core = program->core();
+    LoopbackClient ana(port()), bob(port());
+    ASSERT_TRUE(ana.login("Ana"));
+    ASSERT_TRUE(bob.login("Bob"));
+    ASSERT_TRUE(waitForRows(3));
+    // The cells are redrawn a few times a second, not per frame: wait for them.
+    const auto shows = [&](int rowIndex, std::int64_t bytes) {
+        return QTest::qWaitFor([&] { return rowOf(rowIndex)->text(4) == dv::FormatThousands(bytes); }, 5000);
+    };
+
+    QByteArray burst;
+    for (int i = 0; i < 300; ++i)
+        burst += dv::msg::Build(dv::msg::c2s::Nop);
+    ana.sendRaw(burst);
+    ana.send("ULISTREQ", "-");
+    ASSERT_TRUE(ana.waitFor("ULISTEND"));
+    const std::int64_t anaBytes = core.slotTable()[core.slotOf(ana.id())].bytesReceived;
+    ASSERT_GT(anaBytes, 999);
+    EXPECT_TRUE(shows(1, anaBytes)) << rowOf(1)->text(4).toStdString();
+    EXPECT_TRUE(shows(2, core.slotTable()[core.slotOf(bob.id())].bytesReceived));
+    EXPECT_TRUE(shows(0, core.totalBytesReceived()));
+
+    // A row that leaves before its count is shown takes the count with it.
+    bob.sendRaw(burst);
+    bob.socket.disconnectFromHost();
+    ASSERT_TRUE(waitForRows(2));
+    EXPECT_TRUE(shows(0, core.totalBytesReceived()));
+    EXPECT_TRUE(shows(1, anaBytes));
+}
+
 TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
 {
     ASSERT_TRUE(startServer());
@@ -444,10 +477,16 @@ TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
     EXPECT_EQ(dialogs.boxes[0].title, "Connection Log...");
     EXPECT_EQ(dialogs.boxes[0].text, connections->topLevelItem(0)->text(0));
 
+    QTreeWidget* general = w.lvwLogging_General;
+    w.tabLogs->setCurrentWidget(general->parentWidget());
     for (int i = 0; i < dv::wMain::kMaxLogEntries + 3; ++i)
         w.log(dv::LogKind::General, dv::LogIcon::Information, QString::number(i));
-    EXPECT_EQ(w.lvwLogging_General->topLevelItemCount(), dv::wMain::kMaxLogEntries);
-    EXPECT_EQ(w.lvwLogging_General->topLevelItem(0)->text(0), "09:05:07 - 3");
+    EXPECT_EQ(general->topLevelItemCount(), dv::wMain::kMaxLogEntries);
+    EXPECT_EQ(general->topLevelItem(0)->text(0), "09:05:07 - 3");
+    // The newest entry comes into view once the burst has passed.
+    QTreeWidgetItem* newest = general->topLevelItem(dv::wMain::kMaxLogEntries - 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return general->viewport()->rect().contains(general->visualItemRect(newest)); }, 5000));
 }
 
 TEST_F(ConsoleTest, ToolbarPagesShareOnePlace)
