@@ -20,7 +20,7 @@
 
 namespace {
 
-class FuzzEffects final : public dv::NetworkEffects, public dv::ConsoleEffects {
+class FuzzEffects final : public dv::NetworkEffects, public dv::NullConsole {
 public:
     QString acceptConnection(int slot) override
     {
@@ -40,18 +40,6 @@ public:
     bool isListening() const override { return true; }
     QString localAddress() const override { return {}; }
     QString localHostName() const override { return {}; }
-
-    void addRow(const dv::ConsoleRow&) override {}
-    void updateRow(const QString&, const QString&, const QString&) override {}
-    void setRowBytes(const QString&, std::int64_t) override {}
-    void removeRow(const QString&) override {}
-    void setConnectionCount(int) override {}
-    void setGeneralStatus(const QString&) override {}
-    void setListenerPanel(dv::ListenerPanel) override {}
-    void showListenerState(dv::ListenerState) override {}
-    void showDenyDialog(const QByteArray&) override {}
-    void log(dv::LogKind, dv::LogIcon, const QString&) override {}
-    void fatalError(const QString&, const QString&) override {}
 
     int lastAccepted = 0;
     QSet<int> failing;

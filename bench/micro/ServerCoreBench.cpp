@@ -36,25 +36,10 @@ public:
     QString localHostName() const override { return QStringLiteral("bench"); }
 };
 
-class NullConsole final : public dv::ConsoleEffects {
-public:
-    void addRow(const dv::ConsoleRow&) override {}
-    void updateRow(const QString&, const QString&, const QString&) override {}
-    void setRowBytes(const QString&, std::int64_t) override {}
-    void removeRow(const QString&) override {}
-    void setConnectionCount(int) override {}
-    void setGeneralStatus(const QString&) override {}
-    void setListenerPanel(dv::ListenerPanel) override {}
-    void showListenerState(dv::ListenerState) override {}
-    void showDenyDialog(const QByteArray&) override {}
-    void log(dv::LogKind, dv::LogIcon, const QString&) override {}
-    void fatalError(const QString&, const QString&) override {}
-};
-
 // A server core with `players` connections logged in on slots 1..players.
 struct Room {
     NullNetwork network;
-    NullConsole console;
+    dv::NullConsole console;
     dv::VirtualClock clock;
     std::unique_ptr<dv::RandomSource> random = dv::MakeRandomSource(1);
     dv::ServerCore core{network, console, clock, *random};

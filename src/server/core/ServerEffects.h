@@ -92,4 +92,21 @@ public:
     virtual void fatalError(const QString& title, const QString& text) = 0;
 };
 
+// A console that shows nothing, for a core run without a window (fuzzing,
+// benchmarks).
+class NullConsole : public ConsoleEffects {
+public:
+    void addRow(const ConsoleRow&) override {}
+    void updateRow(const QString&, const QString&, const QString&) override {}
+    void setRowBytes(const QString&, std::int64_t) override {}
+    void removeRow(const QString&) override {}
+    void setConnectionCount(int) override {}
+    void setGeneralStatus(const QString&) override {}
+    void setListenerPanel(ListenerPanel) override {}
+    void showListenerState(ListenerState) override {}
+    void showDenyDialog(const QByteArray&) override {}
+    void log(LogKind, LogIcon, const QString&) override {}
+    void fatalError(const QString&, const QString&) override {}
+};
+
 } // namespace dv
