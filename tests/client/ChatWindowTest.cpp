@@ -22,35 +22,19 @@ namespace s2c = dv::msg::s2c;
 
 namespace {
 
-// A client started on a settings file with the given text.
-struct ConfiguredClient {
-    explicit ConfiguredClient(const QByteArray& settings)
+// A client started on a settings file with the given text, whose sounds are
+// recorded instead of played.
+struct ConfiguredClient : TestClient {
+    explicit ConfiguredClient(const QByteArray& settings) : TestClient("Painter", false, settings)
     {
-        settingsPath = dir.filePath(QStringLiteral("Client.ini"));
-        QFile file(settingsPath);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Player Information]\nNickname=Painter\n" + settings);
-        file.close();
-        StartOptions options;
-        options.settingsPath = settingsPath;
-        options.dialogs = &dialogs;
-        options.showSplash = false;
-        app = StartClient(options);
         main().audio().setPlayerForTesting([this](const QString& path) { played.append(QFileInfo(path).fileName()); });
     }
 
-    wMain& main() { return app->main; }
-    ClientSession& session() { return app->session; }
-    QString lastLine() { return session().transcript().lineText(session().transcript().lineCount() - 1); }
     QColor lastColour()
     {
         QTextCursor cursor(&session().transcript().document());
         cursor.movePosition(QTextCursor::End);
         return cursor.charFormat().foreground().color();
-    }
-    bool waitForLine(const QString& line)
-    {
-        return QTest::qWaitFor([&] { return lastLine() == line; }, kWaitMs);
     }
     void type(const QString& text)
     {
@@ -58,10 +42,6 @@ struct ConfiguredClient {
         QTest::keyClick(main().txtChat, Qt::Key_Return);
     }
 
-    QTemporaryDir dir;
-    QString settingsPath;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<ClientApp> app;
     QStringList played;
 };
 
