@@ -1,6 +1,10 @@
 #include "DataPath.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace dv {
 
@@ -10,6 +14,9 @@ QString& ProgramDirOverride()
     static QString dir;
     return dir;
 }
+
+constexpr char kInstalledDataDir[] = "../share/doodlevox/Data";
+constexpr char kUserConfigFolder[] = "doodlevox";
 } // namespace
 
 QString JoinDataPath(const QString& programDir, const QString& relative)
@@ -30,9 +37,41 @@ void SetProgramDirForTesting(const QString& dir)
     ProgramDirOverride() = dir;
 }
 
+QString DataDir()
+{
+    const QString beside = JoinDataPath(ProgramDir(), QStringLiteral("Data"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString installed = QDir::cleanPath(JoinDataPath(ProgramDir(), QLatin1String(kInstalledDataDir)));
+    return QFileInfo(installed).isDir() ? installed : beside;
+}
+
 QString DataPath(const QString& relativeToData)
 {
-    return JoinDataPath(ProgramDir(), QStringLiteral("Data/") + relativeToData);
+    return DataDir() + QLatin1Char('/') + relativeToData;
+}
+
+QString WritableSettingsPath(const QString& fileName)
+{
+    // Only a Data folder beside the program is the program's own; an installed
+    // one is shared by every user and never holds anybody's settings.
+    const QString shipped = DataPath(fileName);
+    const QFileInfo dataDir(DataDir());
+    const QFileInfo file(shipped);
+    const bool own = DataDir() == JoinDataPath(ProgramDir(), QStringLiteral("Data"));
+    if (own && dataDir.isDir() && dataDir.isWritable() && (!file.exists() || file.isWritable()))
+        return shipped;
+
+    const QString userDir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + kUserConfigFolder;
+    const QString user = userDir + QLatin1Char('/') + fileName;
+    QDir().mkpath(userDir);
+    if (!QFileInfo::exists(user) && file.exists()) {
+        // First run: start from the shipped defaults; the copy must be ours to write.
+        if (QFile::copy(shipped, user))
+            QFile::setPermissions(user, QFile::permissions(user) | QFile::WriteOwner | QFile::ReadOwner);
+    }
+    return user;
 }
 
 } // namespace dv

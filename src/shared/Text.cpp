@@ -21,4 +21,16 @@ QByteArray CutTo(const QByteArray& text, qsizetype n)
     return text.size() <= n ? text : text.first(n);
 }
 
+QString Printable(const QString& text)
+{
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7F)
+            c = QChar(char16_t(0x2421));
+    }
+    return shown;
+}
+
 } // namespace dv

@@ -16,7 +16,8 @@ std::unique_ptr<ClientApp> StartClient(const StartOptions& start)
     ClientSession& session = app->session;
     // 1. The settings file. (2. The frame separators are fixed bytes of the
     // protocol library.)
-    session.settingsPath = start.settingsPath.isEmpty() ? DataPath(QStringLiteral("Client.ini")) : start.settingsPath;
+    session.settingsPath =
+        start.settingsPath.isEmpty() ? WritableSettingsPath(QStringLiteral("Client.ini")) : start.settingsPath;
     const LinkSettings links = ReadLinkSettings(session.settingsPath);
     session.options = LoadClientOptions(session.settingsPath);
     session.options.downloadPage = links.downloadUrl().toLatin1();

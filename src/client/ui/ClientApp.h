@@ -37,7 +37,7 @@ struct ClientApp {
 };
 
 struct StartOptions {
-    QString settingsPath;          // empty: Client.ini in the Data folder beside the program
+    QString settingsPath;          // empty: Client.ini where WritableSettingsPath puts it
     Dialogs* dialogs = nullptr;    // null: the standard message boxes
     bool showSplash = true;
 };

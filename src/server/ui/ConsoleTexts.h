@@ -50,8 +50,6 @@ inline constexpr char kMenuMessageUser[] = "Message User";
 inline constexpr char kMenuMessageAll[] = "Message All";
 inline constexpr char kMenuKickUser[] = "Kick User";
 
-inline constexpr char kSettingsReloaded[] = "Server details and settings reloaded.";
-
 // Operator actions
 inline constexpr char kMessageUserTitle[] = "Message User...";
 inline constexpr char kMessageUserPrompt[] =

@@ -1,17 +1,16 @@
 #include "ServerProgram.h"
 
 #include "ConsoleTexts.h"
-#include "DataPath.h"
 #include "Dialogs.h"
 #include "QtTimer.h"
 #include "ServerCore.h"
 #include "SettingsFile.h"
 #include "Timer.h"
+#include "mShellExe.h"
 #include "wMain.h"
 #include "wSplash.h"
 
 #include <QCoreApplication>
-#include <QTime>
 #include <QTimer>
 
 namespace dv {
@@ -39,8 +38,7 @@ ServerProgram::~ServerProgram()
 
 bool ServerProgram::start()
 {
-    // Seconds since midnight seed the words drawn.
-    m_random = MakeRandomSource(std::uint32_t(QTime(0, 0).secsTo(QTime::currentTime())));
+    m_random = StartupRandomSource();
 
     auto* splash = new wSplash;
     m_splash = splash;
@@ -57,7 +55,7 @@ bool ServerProgram::start()
 
     loadSettings();
 
-    if (!m_core->ScanWordlist(DataPath("Wordlists")))
+    if (!m_core->ScanWordlist(WordlistFolder()))
         return false;
 
     splash->tmrSplash->start();
@@ -68,7 +66,7 @@ bool ServerProgram::start()
 
 void ServerProgram::loadSettings()
 {
-    const QString path = DataPath(kServerIni);
+    const QString path = ServerIniPath();
     m_core->setSettings(LoadSettings(path));
     m_window->setLinks(ReadLinkSettings(path));
 }
@@ -76,7 +74,7 @@ void ServerProgram::loadSettings()
 void ServerProgram::reloadSettings()
 {
     loadSettings();
-    m_window->setGeneralStatus(console::kSettingsReloaded);
+    m_window->setGeneralStatus(kSettingsReloaded);
 }
 
 void ServerProgram::end()

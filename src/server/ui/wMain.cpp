@@ -34,18 +34,6 @@ namespace {
 
 enum Column { ColNum, ColIp, ColName, ColStatus, ColBytes };
 
-// Log lines can hold the protocol's control bytes (unknown data is logged as
-// received); they are shown as their visible control pictures.
-QString Printable(const QString& text)
-{
-    QString shown = text;
-    for (QChar& c : shown) {
-        if (c.unicode() < 0x20)
-            c = QChar(char16_t(0x2400 + c.unicode()));
-    }
-    return shown;
-}
-
 QString Caption()
 {
     return QStringLiteral("Doodlevox - Server v%1.%2 (build#%3) Beta")

@@ -1,0 +1,55 @@
+#include "SettingsFile.h"
+
+#include "DataPath.h"
+#include "Ini.h"
+
+#include <QFileInfo>
+#include <QTime>
+
+namespace dv {
+
+namespace {
+QString& SystemConfigDir()
+{
+    static QString dir = QString::fromLatin1(kSystemConfigDir);
+    return dir;
+}
+} // namespace
+
+ServerSettings LoadSettings(const QString& iniPath)
+{
+    // The fixed values come with a fresh record; the texts are read over it
+    // in the order the server has always read them.
+    ServerSettings settings;
+    auto read = [&](const char* key, const QByteArray& fallback) {
+        return INI::ReadValue(kSettingsSection, key, fallback, iniPath);
+    };
+    settings.serverName = read(kKeyServerName, settings.serverName);
+    settings.motd = read(kKeyMotd, settings.motd);
+    settings.denyMessage = read(kKeyDenyMessage, settings.denyMessage);
+    settings.roomPassword = read(kKeyRoomPassword, settings.roomPassword);
+    return settings;
+}
+
+QString ServerIniPath()
+{
+    const QString system = SystemConfigDir() + QLatin1Char('/') + QLatin1String(kServerIni);
+    return QFileInfo::exists(system) ? system : DataPath(kServerIni);
+}
+
+void SetSystemConfigDirForTesting(const QString& dir)
+{
+    SystemConfigDir() = dir.isEmpty() ? QString::fromLatin1(kSystemConfigDir) : dir;
+}
+
+QString WordlistFolder()
+{
+    return DataPath(QStringLiteral("Wordlists"));
+}
+
+std::unique_ptr<RandomSource> StartupRandomSource()
+{
+    return MakeRandomSource(std::uint32_t(QTime(0, 0).secsTo(QTime::currentTime())));
+}
+
+} // namespace dv

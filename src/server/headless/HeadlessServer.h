@@ -1,0 +1,60 @@
+#pragma once
+// The server without a window: the same core and network shell as the
+// console, with HeadlessConsole in place of wMain and Unix signals in place
+// of the menu. SIGHUP is "Reload Settings"; SIGINT and SIGTERM are "Quit"
+// (every player gets "SERVERQUIT") and end the event loop with status 0.
+// Nothing here touches Qt Widgets or Qt Gui: it runs under a
+// QCoreApplication with no display.
+
+#include "HeadlessConsole.h"
+#include "ServerNetwork.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <memory>
+
+namespace dv {
+
+class RandomSource;
+class ServerCore;
+class TimerFactory;
+class UnixSignals;
+
+class HeadlessServer final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        quint16 port = kServerPort;
+        QHostAddress address = QHostAddress::Any;
+        bool catchSignals = true;
+    };
+
+    explicit HeadlessServer(Options options);
+    HeadlessServer();
+    ~HeadlessServer() override;
+
+    // Start-up in the console's order without its windows: listener,
+    // settings, word lists. False when the word lists cannot be scanned: the
+    // error went to standard error and the program must end with status 1.
+    bool start();
+    // As "Reload Settings"; the confirmation goes to the General log.
+    void reloadSettings();
+    // As "Quit": "SERVERQUIT" to every player, the sockets written out and
+    // closed, then the event loop ends with status 0.
+    void quit();
+
+    ServerCore& core() { return *m_core; }
+    ServerNetwork& network() { return *m_network; }
+
+private:
+    Options m_options;
+    HeadlessConsole m_console;
+    std::unique_ptr<TimerFactory> m_timers;
+    std::unique_ptr<RandomSource> m_random;
+    std::unique_ptr<ServerNetwork> m_network;
+    std::unique_ptr<ServerCore> m_core;
+    std::unique_ptr<UnixSignals> m_signals;
+    bool m_ending = false;
+};
+
+} // namespace dv

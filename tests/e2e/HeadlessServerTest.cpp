@@ -1,0 +1,277 @@
+// The real Doodlevox_Server run with --headless, as a service manager runs it:
+// no DISPLAY, no QT_QPA_PLATFORM, its own folder with a Data folder and a
+// Server.ini the test writes. Players are bots on real sockets.
+
+#include "Bot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace dv;
+using dv::bot::Bot;
+
+namespace {
+
+constexpr quint16 kPort = 2020;
+constexpr int kWaitMs = 10000;
+
+QString BinDir()
+{
+    const QString dir = qEnvironmentVariable("DV_BIN_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files))
+        if (!QFile::copy(entry.filePath(), to + QLatin1Char('/') + entry.fileName()))
+            return false;
+    return true;
+}
+
+// A bot that keeps every frame it receives.
+struct Player {
+    explicit Player(const QByteArray& nickname) : bot(Profile(nickname))
+    {
+        QObject::connect(&bot, &Bot::frameReceived,
+                         [this](const QByteArray& command, const QByteArray& data) { frames.append({command, data}); });
+    }
+    static dv::bot::Profile Profile(const QByteArray& nickname)
+    {
+        dv::bot::Profile profile;
+        profile.nickname = nickname;
+        return profile;
+    }
+    bool logIn()
+    {
+        QSignalSpy loggedIn(&bot, &Bot::loggedIn);
+        bot.connectTo(QStringLiteral("127.0.0.1"), kPort);
+        return loggedIn.wait(kWaitMs);
+    }
+    // The data of the first frame with that command word since `from`.
+    std::optional<QByteArray> received(const QByteArray& command, qsizetype from = 0) const
+    {
+        for (qsizetype i = from; i < frames.size(); ++i)
+            if (frames[i].first == command)
+                return frames[i].second;
+        return std::nullopt;
+    }
+    bool waitFor(const QByteArray& command, qsizetype from = 0)
+    {
+        return QTest::qWaitFor([&] { return received(command, from).has_value(); }, kWaitMs);
+    }
+    QList<QByteArray> commands() const
+    {
+        QList<QByteArray> words;
+        for (const auto& frame : frames)
+            words.append(frame.first);
+        return words;
+    }
+
+    Bot bot;
+    QList<std::pair<QByteArray, QByteArray>> frames;
+};
+
+class HeadlessServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_built = QDir(BinDir()).filePath(QStringLiteral("Doodlevox_Server"));
+        if (!QFile::exists(m_built))
+            GTEST_SKIP() << "Doodlevox_Server is not built yet (looked for " << m_built.toStdString() << ")";
+        // The program runs from a folder of its own, so its Data folder and
+        // Server.ini are the test's.
+        ASSERT_TRUE(m_dir.isValid());
+        m_program = m_dir.filePath(QStringLiteral("Doodlevox_Server"));
+        ASSERT_TRUE(QFile::copy(m_built, m_program));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Data")));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        m_server.setProcessEnvironment(environment);
+        m_server.setWorkingDirectory(m_dir.path());
+    }
+
+    void TearDown() override
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(kWaitMs);
+        }
+    }
+
+    void shipWordLists()
+    {
+        ASSERT_TRUE(CopyFolder(QDir(BinDir()).filePath(QStringLiteral("Data/Wordlists")),
+                               m_dir.filePath(QStringLiteral("Data/Wordlists"))));
+    }
+    void writeServerName(const QByteArray& name)
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("Data/Server.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Information]\r\nServer Name=" + name + "\r\n");
+    }
+    void startListening()
+    {
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, kPort))
+                GTEST_SKIP() << "port " << kPort << " is taken by another program on this machine";
+        }
+        m_server.start(m_program, {QStringLiteral("--headless")});
+        ASSERT_TRUE(m_server.waitForStarted(kWaitMs));
+        ASSERT_TRUE(waitForOutput("[Connections] Master socket ready and waiting for incoming connections..."))
+            << m_output.toStdString() << m_server.readAllStandardError().toStdString();
+    }
+    bool waitForOutput(const QString& text)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                m_output += QString::fromUtf8(m_server.readAllStandardOutput());
+                return m_output.contains(text);
+            },
+            kWaitMs);
+    }
+    void signal(int number) { ASSERT_EQ(::kill(pid_t(m_server.processId()), number), 0); }
+    void expectCleanExit()
+    {
+        // The process may have ended already while the players waited.
+        ASSERT_TRUE(m_server.state() == QProcess::NotRunning || m_server.waitForFinished(kWaitMs));
+        EXPECT_EQ(m_server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_server.exitCode(), 0);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_built;
+    QString m_program;
+    QProcess m_server;
+    QString m_output;
+};
+
+TEST_F(HeadlessServer, PlaysAGameReloadsOnHangupAndTellsEveryoneOnTerminate)
+{
+    shipWordLists();
+    writeServerName("Before");
+    startListening();
+
+    Player ann("Ann"), bob("Bob");
+    ASSERT_TRUE(ann.logIn());
+    ASSERT_TRUE(bob.logIn());
+    EXPECT_EQ(ann.received("PASSOK")->split('\x03').value(1), "Before");
+
+    // A one-round game: the artist draws, the other finds the word.
+    ann.bot.session().startGame(1, {"Animals"});
+    ASSERT_TRUE(ann.waitFor("NEWARTIST"));
+    const bool annDraws = ann.received("NEWARTIST") == QByteArray::number(ann.bot.connectionId());
+    Player& artist = annDraws ? ann : bob;
+    Player& guesser = annDraws ? bob : ann;
+    ASSERT_TRUE(artist.waitFor("NEWWORD"));
+    artist.bot.draw({DrawCode::FH, {10, 20, 11, 21}});
+    ASSERT_TRUE(guesser.waitFor("FH"));
+    EXPECT_EQ(guesser.received("FH"), QByteArray::number(artist.bot.connectionId()) + "\x03" "10\x03" "20\x03" "11\x03" "21");
+    guesser.bot.say(artist.bot.session().secretWord());
+    for (Player* player : {&ann, &bob}) {
+        ASSERT_TRUE(player->waitFor("RESETSCORES")) << player->commands().join(' ').toStdString();
+        const QList<QByteArray> words = player->commands();
+        const auto at = [&](const char* word) { return words.indexOf(QByteArray(word)); };
+        EXPECT_LT(at("NEWARTIST"), at("WORDFOUND"));
+        EXPECT_LT(at("WORDFOUND"), at("POINTSCHG"));
+        EXPECT_LT(at("POINTSCHG"), at("ENDOFROUND"));
+        EXPECT_LT(at("ENDOFROUND"), at("WINNER"));
+        EXPECT_EQ(player->received("WINNER"), QByteArray::number(guesser.bot.connectionId()));
+    }
+
+    // SIGHUP reads Server.ini again, as "Reload Settings" does.
+    writeServerName("After");
+    signal(SIGHUP);
+    ASSERT_TRUE(waitForOutput("[General] Server details and settings reloaded."));
+    Player cy("Cy");
+    const qsizetype annBefore = ann.frames.size();
+    ASSERT_TRUE(cy.logIn());
+    EXPECT_EQ(cy.received("PASSOK")->split('\x03').value(1), "After");
+    ASSERT_TRUE(ann.waitFor("JOIN", annBefore));
+
+    // SIGTERM is "Quit": every player is told, and the server ends with 0.
+    signal(SIGTERM);
+    for (Player* player : {&ann, &bob, &cy}) {
+        ASSERT_TRUE(player->waitFor("SERVERQUIT"));
+        EXPECT_EQ(player->received("SERVERQUIT"), "Server has been closed.");
+    }
+    expectCleanExit();
+
+    // Every entry is one line: date, time, the log it belongs to, the text.
+    m_output += QString::fromUtf8(m_server.readAllStandardOutput());
+    const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"));
+    const QString connected = QStringLiteral("[Connections] Doodlevox client (v99305) connected, from IP address: 127.0.0.1");
+    const QStringList expected = {
+        QStringLiteral("[Connections] Master socket ready and waiting for incoming connections..."),
+        connected, connected,
+        QStringLiteral("[General] Server details and settings reloaded."),
+        connected,
+    };
+    QStringList entries;
+    for (const QString& line : m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+        entries.append(line.mid(20));
+    }
+    EXPECT_EQ(entries, expected) << m_output.toStdString();
+}
+
+TEST_F(HeadlessServer, InterruptQuitsLikeTerminate)
+{
+    shipWordLists();
+    startListening();
+    Player ann("Ann");
+    ASSERT_TRUE(ann.logIn());
+    signal(SIGINT);
+    ASSERT_TRUE(ann.waitFor("SERVERQUIT"));
+    expectCleanExit();
+}
+
+TEST_F(HeadlessServer, MissingWordListsAreFatal)
+{
+    m_server.start(m_program, {QStringLiteral("--headless")});
+    ASSERT_TRUE(m_server.waitForFinished(kWaitMs));
+    EXPECT_EQ(m_server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_server.exitCode(), 1);
+    const QString errors = QString::fromUtf8(m_server.readAllStandardError());
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("ScanWordlist(): There was an error scanning the available wordlists.")))
+        << errors.toStdString();
+}
+
+TEST_F(HeadlessServer, HelpVersionAndBadArguments)
+{
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString standardOutput; // its beginning
+        QString standardError;
+    } cases[] = {
+        {{"--version"}, 0, "Doodlevox_Server 0.99.305\n", ""},
+        {{"--help"}, 0, "Usage: Doodlevox_Server [--headless]\n", ""},
+        {{"--headless", "--port"}, 2, "", "unknown argument: --port\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess run;
+        run.setProcessEnvironment(m_server.processEnvironment());
+        run.start(m_program, c.arguments);
+        ASSERT_TRUE(run.waitForFinished(kWaitMs));
+        EXPECT_EQ(run.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()).left(c.standardOutput.size()), c.standardOutput);
+        EXPECT_EQ(QString::fromUtf8(run.readAllStandardError()).left(c.standardError.size()), c.standardError);
+    }
+}
+
+} // namespace
