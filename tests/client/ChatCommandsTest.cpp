@@ -34,21 +34,21 @@ protected:
     {
         commands.hooks.closeMainWindow = [this] { ++windowCloses; };
         commands.hooks.showReservedNickname = [this] { ++reservedBoxes; };
-        commands.hooks.chatBarFloats = [this] { return chatBarFloats; };
     }
 
     // Types a line into the main input and presses Enter; returns the lines
     // it added to the transcript.
     QList<Line> enter(const QString& text)
     {
-        const int before = session.transcript().lineCount();
-        const bool wasEmpty = session.transcript().document().isEmpty();
+        Transcript& visible = session.chatBarFloats() ? session.barTranscript() : session.transcript();
+        const int before = visible.lineCount();
+        const bool wasEmpty = visible.document().isEmpty();
         input.Enter(text);
         QList<Line> added;
-        const QTextDocument& document = session.transcript().document();
+        const QTextDocument& document = visible.document();
         if (document.isEmpty())
             return added;
-        for (int i = wasEmpty ? 0 : before; i < session.transcript().lineCount(); ++i) {
+        for (int i = wasEmpty ? 0 : before; i < visible.lineCount(); ++i) {
             const QTextBlock block = document.findBlockByNumber(i);
             QTextCursor cursor(block);
             cursor.movePosition(QTextCursor::EndOfBlock);
@@ -79,7 +79,6 @@ protected:
     ChatInput input{sender};
     int windowCloses = 0;
     int reservedBoxes = 0;
-    bool chatBarFloats = false;
 };
 
 Line Black(const QString& text)
@@ -324,6 +323,22 @@ TEST_F(ChatCommands, ClearEmptiesTheTranscript)
     EXPECT_EQ(session.transcript().lineCount(), 1);
 }
 
+TEST_F(ChatCommands, ClearWhileTheChatBarFloatsEmptiesOnlyTheHiddenTranscript)
+{
+    session.AddChatLine("System", "before", colour::kBlack);
+    session.FloatChatBar();
+    session.AddChatLine("System", "floating", colour::kBlack);
+    enter("/clear");
+    EXPECT_TRUE(session.transcript().document().isEmpty());
+    ASSERT_EQ(session.barTranscript().lineCount(), 2);
+    EXPECT_EQ(session.barTranscript().lineText(1), "<SYSTEM>: floating");
+
+    // Docking hands the bar's lines back, so the clear left no trace.
+    session.DockChatBar();
+    ASSERT_EQ(session.transcript().lineCount(), 2);
+    EXPECT_EQ(session.transcript().lineText(0), "<SYSTEM>: before");
+}
+
 TEST_F(ChatCommands, DebugRightAfterStartAndInARoom)
 {
     const QList<Line> atStart{
@@ -336,7 +351,7 @@ TEST_F(ChatCommands, DebugRightAfterStartAndInARoom)
     EXPECT_EQ(enter("/debug"), atStart);
 
     logIn(100001);  // the message of the day is "Welcome!"
-    chatBarFloats = true;
+    session.FloatChatBar();
     const QList<Line> lines = enter("/Debug");
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[2], Black("<SYSTEM>: ChatBar\t\t = True"));

@@ -175,6 +175,29 @@ struct TestClient {
     std::unique_ptr<ClientApp> app;
 };
 
+// Logs the client in through the connect command, as id 100001 into a room
+// of these players (id, name, away flag, score each); true once the message
+// of the day is shown.
+inline bool LogIn(TestClient& client, ScriptedServer& server, const QList<QList<QByteArray>>& players)
+{
+    client.app->connection.setPort(server.port());
+    client.session().ConnectToServer("127.0.0.1", false);
+    if (!server.waitFor(kClientGreeting))
+        return false;
+    server.send(msg::Build(msg::s2c::Greeting, {"099"}));
+    if (!server.waitFor("USER"))
+        return false;
+    server.send(msg::Build(msg::s2c::UserOk, {"100001"}));
+    if (!server.waitFor("PASS"))
+        return false;
+    server.send(msg::Build(msg::s2c::PassOk, {"Hi", "Den", "-", "1", "10"}));
+    if (!server.waitFor("ULISTREQ"))
+        return false;
+    server.sendAll(msg::BuildGroups(msg::s2c::UList, players));
+    server.send(msg::Build(msg::s2c::UListEnd));
+    return QTest::qWaitFor([&] { return client.session().phase() == ConnectionPhase::InRoom; }, kWaitMs);
+}
+
 // Saves a picture of the window when DV_SCREENSHOT_DIR names a folder.
 inline void Snapshot(QWidget* window, const char* name)
 {

@@ -3,6 +3,10 @@
 #include "ClientTexts.h"
 #include "Messages.h"
 
+#include <QBrush>
+#include <QFont>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -455,6 +459,86 @@ TEST_F(Session, ARepeatedIdUpdatesItsEntryInPlace)
     EXPECT_EQ(session.players().Count(), 2);
     EXPECT_EQ(session.players().RowOf(100000), 0);
     EXPECT_EQ(session.players().Text(100000), "Again");
+}
+
+} // namespace
+
+namespace {
+
+// ---- the floating chat bar ---------------------------------------------------------------------
+
+QStringList Lines(const Transcript& transcript)
+{
+    QStringList lines;
+    for (int i = 0; i < transcript.lineCount(); ++i)
+        lines.append(transcript.lineText(i));
+    return lines;
+}
+
+TEST_F(Session, ChatBarTakesTheLinesWhileItFloatsAndHandsThemBack)
+{
+    logInWithTwo();
+    feed(msg::Build(s2c::Say, {"100000", "before"}));
+    const QStringList before = Lines(session.transcript());
+
+    session.FloatChatBar();
+    EXPECT_TRUE(session.chatBarFloats());
+    EXPECT_EQ(Lines(session.barTranscript()), before);
+    feed(msg::Build(s2c::Say, {"100000", "during"}));
+    EXPECT_EQ(Lines(session.transcript()), before);  // the hidden transcript gets nothing
+    EXPECT_EQ(session.barTranscript().lineText(session.barTranscript().lineCount() - 1), "<HOST>: during");
+
+    session.DockChatBar();
+    EXPECT_FALSE(session.chatBarFloats());
+    feed(msg::Build(s2c::Say, {"100000", "after"}));
+    EXPECT_EQ(Lines(session.transcript()), before + QStringList({"<HOST>: during", "<HOST>: after"}));
+
+    // The formatting travels with the lines: the speaker stays bold.
+    const QTextBlock line = session.transcript().document().findBlockByNumber(before.size());
+    QTextCursor cursor(line);
+    cursor.setPosition(line.position() + 2);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(Session, ChatBarListShowsColoursOnlyOnceTheyChangeAfterItOpened)
+{
+    logInWithTwo();
+    PlayerList& list = session.players();
+    list.SetColour(100000, colour::kArtist);
+    feed(msg::Build(s2c::Away, {"100001", "1"}));
+    QAbstractItemModel& bar = list.barView();
+    const auto shown = [&](int row, int column, int role) { return bar.index(row, column).data(role); };
+
+    session.FloatChatBar();
+    ASSERT_EQ(bar.rowCount(), 2);
+    EXPECT_EQ(shown(0, PlayerList::UserColumn, Qt::DisplayRole), "Host");
+    EXPECT_EQ(shown(0, PlayerList::ScoreColumn, Qt::DisplayRole), "0");
+    EXPECT_TRUE(shown(0, PlayerList::UserColumn, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(shown(1, PlayerList::UserColumn, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).isValid());  // default colour
+    EXPECT_EQ(list.Colour(100000), colour::kArtist);                               // the main list keeps it
+
+    // Every later change reaches both, colours included.
+    list.SetColour(100001, colour::kFoundWord);
+    EXPECT_EQ(shown(1, PlayerList::ScoreColumn, Qt::ForegroundRole).value<QBrush>().color(), colour::kFoundWord);
+    EXPECT_FALSE(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).isValid());
+    list.SetScore(100000, "12");
+    feed(msg::Build(s2c::Join, {"100002", "Late", "0"}));
+    EXPECT_EQ(shown(0, PlayerList::ScoreColumn, Qt::DisplayRole), "12");
+    ASSERT_EQ(bar.rowCount(), 3);
+    EXPECT_EQ(shown(2, PlayerList::UserColumn, Qt::DisplayRole), "Late");
+    EXPECT_EQ(list.IdAt(2), 100002);  // a row of the bar's list names the same player
+    list.SetAllColours(colour::kBlack);
+    EXPECT_EQ(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).value<QBrush>().color(), colour::kBlack);
+
+    // Opening the bar again holds the colours back again.
+    session.DockChatBar();
+    list.SetColour(100000, colour::kArtist);
+    session.FloatChatBar();
+    EXPECT_FALSE(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).isValid());
+
+    session.OnClose();
+    EXPECT_EQ(bar.rowCount(), 0);
 }
 
 } // namespace

@@ -128,7 +128,25 @@ void ClientSession::SaveProfile() const
 void ClientSession::AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
                                 ChatForm form)
 {
-    m_transcript.AddChatLine(speaker, message, colour, form);
+    (m_chatBarFloats ? m_barTranscript : m_transcript).AddChatLine(speaker, message, colour, form);
+}
+
+void ClientSession::FloatChatBar()
+{
+    if (m_chatBarFloats)
+        return;
+    m_chatBarFloats = true;
+    m_barTranscript.CopyFrom(m_transcript);
+    m_players.barView().HoldColours();
+}
+
+void ClientSession::DockChatBar()
+{
+    if (!m_chatBarFloats)
+        return;
+    m_chatBarFloats = false;
+    m_transcript.CopyFrom(m_barTranscript);
+    m_barTranscript.Clear();
 }
 
 void ClientSession::PlaySoundEvent(int event)

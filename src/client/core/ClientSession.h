@@ -88,9 +88,20 @@ public:
     SocketState socketState() const { return m_transport.state(); }
 
     // ---- transcript and sounds ----
+    // Appends to the visible transcript: the chat bar's while it floats,
+    // else the main window's.
     void AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
                      ChatForm form = ChatForm::Bracketed);
     void PlaySoundEvent(int event);
+
+    // ---- the floating chat bar ----
+    // Floating hands the main transcript's lines to the bar's and shows the
+    // players in the bar's view without their colours; docking hands the
+    // bar's lines back, replacing the main transcript. Lines added while
+    // floating go to the bar only.
+    void FloatChatBar();
+    void DockChatBar();
+    bool chatBarFloats() const { return m_chatBarFloats; }
 
     // ---- connection commands ----
     // Connect to a server: disable the pad (the server browser does, the
@@ -122,7 +133,9 @@ public:
     ConnectionPhase phase() const { return m_phase; }
     const ControlStates& controls() const { return m_controls; }
     const RoomLabels& labels() const { return m_labels; }
+    // The main window's transcript; the chat bar's has its own.
     Transcript& transcript() { return m_transcript; }
+    Transcript& barTranscript() { return m_barTranscript; }
     PlayerList& players() { return m_players; }
     NicknameFilter& nicknameFilter() { return m_filter; }
     const NicknameFilter& nicknameFilter() const { return m_filter; }
@@ -192,6 +205,8 @@ private:
     ClientTransport& m_transport;
     ClientView& m_view;
     Transcript m_transcript;
+    Transcript m_barTranscript;
+    bool m_chatBarFloats = false;
     PlayerList m_players;
     NicknameFilter m_filter;
     FrameReader m_reader;

@@ -7,10 +7,35 @@
 
 namespace dv::client {
 
+void HeldColoursView::HoldColours()
+{
+    m_shown.clear();
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+}
+
+void HeldColoursView::ShowColour(const QString& key, int row)
+{
+    if (m_shown.contains(key))
+        return;
+    m_shown.insert(key);
+    // The colour may equal the one the model held, which tells no view.
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ForegroundRole});
+}
+
+QVariant HeldColoursView::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::ForegroundRole &&
+        !m_shown.contains(index.siblingAtColumn(PlayerList::UserColumn).data(PlayerList::kKeyRole).toString()))
+        return {};
+    return QIdentityProxyModel::data(index, role);
+}
+
 PlayerList::PlayerList()
 {
     m_model.setColumnCount(2);
     m_model.setHorizontalHeaderLabels({QStringLiteral("User"), QStringLiteral("Score")});
+    m_barView.setSourceModel(&m_model);
 }
 
 QString PlayerList::Key(std::int32_t id)
@@ -110,6 +135,7 @@ void PlayerList::SetColour(std::int32_t id, const QColor& colour)
     QStandardItem* user = item(id);
     if (!user)
         return;
+    m_barView.ShowColour(Key(id), user->row());
     for (int column : {UserColumn, ScoreColumn})
         m_model.item(user->row(), column)->setForeground(colour);
 }

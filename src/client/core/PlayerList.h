@@ -2,11 +2,14 @@
 // The room's player list: one entry per logged-in player, keyed "_" + its
 // connection id, with the nickname, the score, bold for a player who takes
 // part (away flag 0) and a text colour by game role. It is a model, so the
-// main window and the floating chat bar can show the same entries.
+// main window and the floating chat bar show the same entries: the main
+// window the model itself, the chat bar a second view over it.
 
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QIdentityProxyModel>
+#include <QSet>
 #include <QStandardItemModel>
 
 #include <cstdint>
@@ -18,6 +21,23 @@ namespace colour {
 inline const QColor kArtist(0, 180, 0);
 inline const QColor kFoundWord(180, 0, 0);
 } // namespace colour
+
+// The chat bar's view of the list: the same rows, names, scores and bold,
+// but an entry keeps the default text colour until its colour is set after
+// the bar opened, as if the bar held a copy without colours that every later
+// change reaches too.
+class HeldColoursView final : public QIdentityProxyModel {
+public:
+    // Holds back every entry's colour (the bar opens).
+    void HoldColours();
+    // The entry with this key, in this row, shows its colour from now on.
+    void ShowColour(const QString& key, int row);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QSet<QString> m_shown;
+};
 
 class PlayerList {
 public:
@@ -58,11 +78,14 @@ public:
     int RowOf(std::int32_t id) const;
 
     QStandardItemModel& model() { return m_model; }
+    // The chat bar's view; rows are the model's rows.
+    HeldColoursView& barView() { return m_barView; }
 
 private:
     QStandardItem* item(std::int32_t id) const;
 
     QStandardItemModel m_model;
+    HeldColoursView m_barView;
     QHash<std::int32_t, QStandardItem*> m_rows;  // the "User" item of each id
 };
 

@@ -193,7 +193,7 @@ void UserCommands::Quit()
 
 void UserCommands::Debug()
 {
-    const bool floats = hooks.chatBarFloats && hooks.chatBarFloats();
+    const bool floats = m_session.chatBarFloats();
     const QString lines[] = {
         S(t::kDebugTitle),
         S(t::kDebugQuitMessage),

@@ -22,8 +22,6 @@ struct UserCommandHooks {
     std::function<void()> showReservedNickname;
     // Closes the main window, which ends the program.
     std::function<void()> closeMainWindow;
-    // Whether the chat bar floats.
-    std::function<bool()> chatBarFloats;
 };
 
 class UserCommands {

@@ -1,6 +1,7 @@
 #include "wMain.h"
 
 #include "Audio.h"
+#include "ChatControls.h"
 #include "ChatInput.h"
 #include "ChatInputBox.h"
 #include "ClientSession.h"
@@ -17,19 +18,17 @@
 #include "Version.h"
 #include "mAPI.h"
 #include "wAbout.h"
+#include "wChatBar.h"
 #include "wServers.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QHostInfo>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextDocument>
 
 namespace dv::client {
 
@@ -154,10 +153,10 @@ wMain::wMain()
 
 wMain::~wMain()
 {
-    // The transcript's document and the player list belong to the session.
+    // The transcripts and the player list belong to the session.
+    delete m_chatBar;
     if (m_session)
-        m_session->transcript().appended = nullptr;
-    rtbChat->setDocument(new QTextDocument(rtbChat));
+        ReleaseTranscript(rtbChat, m_session->transcript());
     lvwUsers->setModel(nullptr);
 }
 
@@ -191,6 +190,16 @@ void wMain::buildMenus()
     mCHATBAR_KEEPONTOP->setChecked(true);
     mCHATBAR_KEEPONTOP->setEnabled(false);
     chatBar->addActions({mCHATBAR_FLOAT, mCHATBAR_KEEPONTOP});
+    connect(mCHATBAR_FLOAT, &QAction::triggered, this, [this](bool checked) {
+        if (checked)
+            FloatChatBar();
+        else
+            DockChatBar();
+    });
+    connect(mCHATBAR_KEEPONTOP, &QAction::triggered, this, [this](bool checked) {
+        if (m_chatBar)
+            mAPI::SetKeepOnTop(m_chatBar, checked);
+    });
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("&About"));
     mABOUT = Action(this, "mABOUT", "About", QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -325,25 +334,10 @@ void wMain::buildTools(QWidget* central)
 
 void wMain::buildChat(QWidget* central)
 {
-    rtbChat = new QTextEdit(central);
-    rtbChat->setObjectName(QStringLiteral("rtbChat"));
-    rtbChat->setReadOnly(true);
-    rtbChat->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    rtbChat = MakeTranscriptBox(central);
     rtbChat->viewport()->installEventFilter(this);
-
-    txtChat = new QLineEdit(central);
-    txtChat->setObjectName(QStringLiteral("txtChat"));
-    txtChat->setMaxLength(512);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    txtChat->setFont(tahoma);
-
-    lvwUsers = new QTreeView(central);
-    lvwUsers->setObjectName(QStringLiteral("lvwUsers"));
-    lvwUsers->setRootIsDecorated(false);
-    lvwUsers->setUniformRowHeights(true);
-    lvwUsers->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvwUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    txtChat = MakeChatLine(central);
+    lvwUsers = MakePlayerListView(central);
     lvwUsers->viewport()->installEventFilter(this);
 }
 
@@ -352,17 +346,8 @@ void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings&
     m_session = &session;
     m_dialogs = &dialogs;
     m_links = links;
-    rtbChat->setDocument(&session.transcript().document());
-    session.transcript().appended = [this] {
-        QTextCursor end = rtbChat->textCursor();
-        end.movePosition(QTextCursor::End);
-        rtbChat->setTextCursor(end);
-        rtbChat->ensureCursorVisible();
-    };
-    lvwUsers->setModel(&session.players().model());
-    lvwUsers->header()->setStretchLastSection(true);
-    lvwUsers->header()->resizeSection(0, 115);
-    lvwUsers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShowTranscript(rtbChat, session.transcript());
+    ShowPlayers(lvwUsers, &session.players().model());
     controlsChanged();
     attachChat();
 }
@@ -377,7 +362,6 @@ void wMain::attachChat()
             ShowProfileEditor();
     };
     m_commands->hooks.closeMainWindow = [this] { close(); };
-    m_commands->hooks.chatBarFloats = [this] { return mCHATBAR_FLOAT->isChecked(); };
     m_chatSender = std::make_unique<ChatSender>(session, *m_commands);
     new ChatInputBox(txtChat, *m_chatSender, [this] { m_session->PlaySoundEvent(4); });
     m_versionCheck = new VersionCheck(this, mCHECKVERSION, session, *m_dialogs, m_links);
@@ -437,10 +421,16 @@ void wMain::applyFrame(const QRect& frame)
     move(frame.topLeft());
 }
 
+void wMain::setFrameHeight(int heightTwips)
+{
+    const int frameExtra = frameGeometry().height() - height();
+    mAPI::ResizeWindow(this, QSize(width(), heightTwips / kTwipsPerPixel - frameExtra));
+}
+
 void wMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (isMinimized() || mCHATBAR_FLOAT->isChecked())
+    if (isMinimized() || (m_session && m_session->chatBarFloats()))
         return;
     layoutDocked();
 }
@@ -464,12 +454,72 @@ void wMain::closeEvent(QCloseEvent* event)
         }
         m_session->SaveProfile();
     }
+    if (m_chatBar)
+        m_chatBar->close();
     mAPI::RemoveSizeRule(this);
     for (QWidget* window : std::initializer_list<QWidget*>{m_servers, m_profile, m_userInfo}) {
         if (window)
             window->close();
     }
     event->accept();
+}
+
+// ---- the floating chat bar -------------------------------------------------------------------
+
+void wMain::FloatChatBar()
+{
+    if (m_chatBar)
+        return;
+    mCHATBAR_FLOAT->setChecked(true);
+    mCHATBAR_KEEPONTOP->setEnabled(true);
+    // Floating from here on: lines go to the bar, and the docked layout stays
+    // as it is.
+    m_session->FloatChatBar();
+    // The docked chat falls below the shortened window. The limits come back
+    // with the user's next resize, which shows the docked chat again.
+    setFrameHeight(kFloatingHeightTwips);
+    mAPI::InstallSizeRule(this, mAPI::WidthRule::FixedAtCurrent, mAPI::kClientMinHeightTwips);
+
+    m_chatBar = new wChatBar(*m_session, *m_chatSender, this);
+    connect(m_chatBar, &wChatBar::closing, this, &wMain::DockChatBar);
+    connect(m_chatBar, &wChatBar::userInformationRequested, this, &wMain::userInformation);
+    connect(m_chatBar, &wChatBar::userMenuRequested, this, [this](const QPoint& at) { mUSERMENU->popup(at); });
+    mAPI::SetKeepOnTop(m_chatBar, mCHATBAR_KEEPONTOP->isChecked());
+    placeChatBar();
+    controlsChanged();
+    m_chatBar->show();
+}
+
+void wMain::placeChatBar()
+{
+    // Below the main window, or at the screen's bottom when that would put
+    // the bar too low.
+    const QRect main = frameGeometry();
+    const int screenHeight = screen()->geometry().height();
+    int top = main.top() + main.height();
+    // The bar is not shown yet: its frame will be as high as the main
+    // window's.
+    if (top > screenHeight - mAPI::TwipsToPixelsY(800, this))
+        top = screenHeight - m_chatBar->height() - (main.height() - height());
+    m_chatBar->move(main.left(), top);
+}
+
+void wMain::DockChatBar()
+{
+    if (!m_chatBar)
+        return;
+    mCHATBAR_FLOAT->setChecked(false);
+    mCHATBAR_KEEPONTOP->setEnabled(false);
+    mAPI::InstallSizeRule(this, mAPI::WidthRule::FixedAtCurrent, mAPI::kClientMinHeightTwips);
+    m_session->DockChatBar();
+    setFrameHeight(kDockedHeightTwips);
+    layoutDocked();
+    // Closing by its close box gets here from the bar's close event.
+    wChatBar* bar = m_chatBar;
+    m_chatBar = nullptr;
+    bar->disconnect(this);
+    bar->close();
+    focusChatInput();
 }
 
 // ---- ClientView -----------------------------------------------------------------------------
@@ -487,6 +537,8 @@ void wMain::controlsChanged()
     fraPalette->setEnabled(c.fraPalette);
     chkAutoSkipGo->setEnabled(c.chkAutoSkipGo);
     txtChat->setEnabled(c.txtChat);
+    if (m_chatBar)
+        m_chatBar->txtChat->setEnabled(c.txtChat);
     cmdStartGameSkipGo->setText(FromWire(c.gameButtonCaption));
     cmdStartGameSkipGo->setEnabled(c.cmdStartGameSkipGo);
     QPalette face = QGuiApplication::palette();
@@ -518,8 +570,9 @@ void wMain::clearPad()
 
 void wMain::focusChatInput()
 {
-    if (txtChat->isEnabled())
-        txtChat->setFocus();
+    QLineEdit* input = m_chatBar ? m_chatBar->txtChat : txtChat;
+    if (input->isEnabled())
+        input->setFocus();
 }
 
 void wMain::showUserInfo(const QList<QByteArray>& fields)
@@ -529,6 +582,11 @@ void wMain::showUserInfo(const QList<QByteArray>& fields)
     m_userInfo->fill(fields);
     m_userInfo->show();
     m_userInfo->raise();
+}
+
+wChatBar* wMain::chatBar() const
+{
+    return m_chatBar;
 }
 
 wServers* wMain::serverBrowser() const
@@ -573,8 +631,10 @@ void wMain::connectCommand()
 
 std::int32_t wMain::selectedUserId() const
 {
-    const QModelIndex current = lvwUsers->currentIndex();
-    if (!current.isValid() || !lvwUsers->selectionModel()->isRowSelected(current.row(), {}))
+    // Both lists show the model's rows in its order.
+    const QTreeView* list = m_chatBar ? m_chatBar->lvwUsers : lvwUsers;
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid() || !list->selectionModel()->isRowSelected(current.row(), {}))
         return 0;
     return m_session->players().IdAt(current.row());
 }
@@ -618,14 +678,15 @@ bool wMain::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == lvwUsers->viewport()) {
-        if (event->type() == QEvent::MouseButtonDblClick) {
+        switch (PlayerListMouse(event)) {
+        case PlayerListAction::UserInformation:
             userInformation();
             return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        case PlayerListAction::UserMenu:
             mUSERMENU->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             return true;
+        case PlayerListAction::None:
+            break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -36,6 +36,7 @@ class ClientSession;
 class PadWidget;
 class UserCommands;
 class VersionCheck;
+class wChatBar;
 class wServers;
 class wUserInfo;
 class wUserProfile;
@@ -45,6 +46,9 @@ class wMain final : public QMainWindow, public ClientView {
 public:
     // Window layout in twips, as the design gives it.
     static constexpr int kDesignHeightTwips = 9000;
+    // The window's height while the chat bar floats, and after it docks.
+    static constexpr int kFloatingHeightTwips = 6330;
+    static constexpr int kDockedHeightTwips = 8025;
     static constexpr int kTwipsPerPixel = 15;
 
     wMain();
@@ -63,6 +67,10 @@ public:
     std::function<void()> closeSplash;
 
     void ShowProfileEditor();
+    // "Float ChatBar" checked and unchecked: the chat bar's load and unload.
+    void FloatChatBar();
+    void DockChatBar();
+    wChatBar* chatBar() const;
     wServers* serverBrowser() const;
     wUserProfile* profileEditor() const;
     wUserInfo* userInfoWindow() const;
@@ -137,12 +145,17 @@ private:
     // system's frame is known.
     QRect storedFrame() const;
     void applyFrame(const QRect& frame);
+    // Sets the window's outer height, whatever its size rule says.
+    void setFrameHeight(int heightTwips);
     void layoutDocked();
+    void placeChatBar();
 
     void connectCommand();
     void showAbout();
     void userInformation();
     void kickUser();
+    // The entry selected in the list in use: the chat bar's while it
+    // floats, else the main window's.
     std::int32_t selectedUserId() const;
 
     ClientSession* m_session = nullptr;
@@ -152,6 +165,7 @@ private:
     QPointer<wServers> m_servers;
     QPointer<wUserProfile> m_profile;
     QPointer<wUserInfo> m_userInfo;
+    QPointer<wChatBar> m_chatBar;
     // Chat input, slash commands, sounds and the version check.
     void attachChat();
     std::unique_ptr<UserCommands> m_commands;

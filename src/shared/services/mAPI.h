@@ -3,6 +3,10 @@
 // keep-on-top. Layout lengths of the design are in twips (1440 per inch,
 // 15 per pixel on a 96-dpi screen).
 
+#include <QSize>
+
+#include <optional>
+
 class QWidget;
 
 namespace dv::mAPI {
@@ -19,11 +23,30 @@ enum class WidthRule {
     FixedAtCurrent, // the width cannot change at all (client)
 };
 
-// Limits the window from now on: its width as the rule says (up to the
-// screen width), its height from minHeightTwips up to the screen height.
-// The limits before the call come back with RemoveSizeRule.
+// The sizes a window's user may give it, in pixels.
+struct SizeLimits {
+    QSize minimum;
+    QSize maximum;
+
+    QSize Bound(const QSize& size) const { return size.expandedTo(minimum).boundedTo(maximum); }
+    bool operator==(const SizeLimits&) const = default;
+};
+
+// The window-size rule limits the sizes the user gives the window: its width
+// as the width rule says (up to the screen width), its height from
+// minHeightTwips up to the screen height. The program's own resizes are not
+// limited: a window the program made smaller or larger keeps its size until
+// the user resizes it, which brings it within the limits again. Installing
+// again replaces the limits; the window's own limits from before the first
+// install come back with RemoveSizeRule.
 void InstallSizeRule(QWidget* window, WidthRule widthRule, int minHeightTwips);
 void RemoveSizeRule(QWidget* window);
+// The limits in force, or nothing when no rule is installed.
+std::optional<SizeLimits> SizeRuleLimits(const QWidget* window);
+
+// Resizes the window (its inside, without the frame) to exactly this size,
+// whatever its size rule says.
+void ResizeWindow(QWidget* window, const QSize& size);
 
 inline constexpr int kServerMinHeightTwips = 4800;
 inline constexpr int kClientMinHeightTwips = 8130;

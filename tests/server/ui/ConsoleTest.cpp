@@ -136,8 +136,10 @@ TEST_F(ConsoleTest, StartUpShowsTheConsoleListening)
     EXPECT_TRUE(program->splash()->isVisible());
     EXPECT_TRUE(program->splash()->tmrSplash->isActive());
 
-    EXPECT_EQ(w.minimumWidth(), dv::mAPI::TwipsToPixelsX(dv::wMain::kWidthTwips, &w));
-    EXPECT_EQ(w.minimumHeight(), 4800 / dv::mAPI::TwipsPerPixelY(&w));
+    const auto limits = dv::mAPI::SizeRuleLimits(&w);
+    ASSERT_TRUE(limits);
+    EXPECT_EQ(limits->minimum,
+              QSize(dv::mAPI::TwipsToPixelsX(dv::wMain::kWidthTwips, &w), 4800 / dv::mAPI::TwipsPerPixelY(&w)));
 
     ASSERT_EQ(w.lvwSockList->topLevelItemCount(), 1);
     QTreeWidgetItem* listener = rowOf(0);

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,34 +47,61 @@ TEST(StandardDialogs, InputPromptShowsANicknameAsTyped)
     EXPECT_EQ(shown, prompt);
 }
 
-TEST(SizeRule, ServerWindowKeepsItsWidthAsMinimum)
+// What the window system does when the user drags the window's edge: it
+// reports the new size, which the window did not ask for.
+void UserResizes(QWidget& window, const QSize& size)
+{
+    window.windowHandle()->resize(size);
+}
+
+TEST(SizeRule, ServerWindowCannotBeMadeNarrowerOrLowerByTheUser)
 {
     QWidget window;
     window.resize(TwipsToPixelsX(10095), TwipsToPixelsY(3900));
-    const QSize before = window.size();
+    window.show();
+    const QSize design = window.size();
     dv::mAPI::InstallSizeRule(&window, dv::mAPI::WidthRule::AtLeastCurrent, dv::mAPI::kServerMinHeightTwips);
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(window.minimumSize(), QSize(before.width(), 4800 / dv::mAPI::TwipsPerPixelY()));
-    EXPECT_EQ(window.maximumSize(), QSize(qMax(before.width(), screen.width()), screen.height()));
+    const QSize minimum(design.width(), 4800 / dv::mAPI::TwipsPerPixelY());
+    EXPECT_EQ(dv::mAPI::SizeRuleLimits(&window),
+              (dv::mAPI::SizeLimits{minimum, QSize(qMax(design.width(), screen.width()), screen.height())}));
+    EXPECT_EQ(window.size(), design);  // lower than the limit until the user resizes it
 
-    window.resize(10, 10);
-    EXPECT_EQ(window.size(), window.minimumSize());
+    UserResizes(window, QSize(10, 10));
+    QTRY_COMPARE(window.size(), minimum);
+    UserResizes(window, QSize(design.width() + 40, minimum.height() + 30));
+    QTRY_COMPARE(window.size(), QSize(design.width() + 40, minimum.height() + 30));
+    EXPECT_EQ(window.minimumSize(), minimum);  // what the window system stops a drag at
 
     dv::mAPI::RemoveSizeRule(&window);
+    EXPECT_FALSE(dv::mAPI::SizeRuleLimits(&window));
     EXPECT_EQ(window.minimumSize(), QSize(0, 0));
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    UserResizes(window, QSize(100, 90));
+    QTRY_COMPARE(window.size(), QSize(100, 90));
 }
 
-TEST(SizeRule, ClientWindowCannotChangeItsWidth)
+TEST(SizeRule, ClientWindowKeepsItsWidthAndTheProgramsOwnHeights)
 {
     QWidget window;
     window.resize(500, 600);
+    window.show();
     dv::mAPI::InstallSizeRule(&window, dv::mAPI::WidthRule::FixedAtCurrent, dv::mAPI::kClientMinHeightTwips);
-    window.resize(800, 10);
-    EXPECT_EQ(window.width(), 500);
-    EXPECT_EQ(window.height(), 8130 / dv::mAPI::TwipsPerPixelY());
-    window.resize(300, 700);
-    EXPECT_EQ(window.size(), QSize(500, 700));
+    const int minHeight = 8130 / dv::mAPI::TwipsPerPixelY();
+    UserResizes(window, QSize(800, 10));
+    QTRY_COMPARE(window.size(), QSize(500, minHeight));
+    UserResizes(window, QSize(300, 700));
+    QTRY_COMPARE(window.size(), QSize(500, 700));
+
+    // The program shortens the window below the limit and installs the
+    // rule again: the short window stays until the user resizes it.
+    const QSize shortened(500, 6330 / dv::mAPI::TwipsPerPixelY());
+    dv::mAPI::ResizeWindow(&window, shortened);
+    dv::mAPI::InstallSizeRule(&window, dv::mAPI::WidthRule::FixedAtCurrent, dv::mAPI::kClientMinHeightTwips);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), shortened);
+    UserResizes(window, QSize(500, shortened.height() + 5));
+    QTRY_COMPARE(window.size(), QSize(500, minHeight));
 }
 
 TEST(KeepOnTop, SetsAndClearsWithoutMoving)

@@ -1,0 +1,100 @@
+#include "wChatBar.h"
+
+#include "ChatControls.h"
+#include "ChatInputBox.h"
+#include "ClientSession.h"
+#include "mAPI.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+
+namespace dv::client {
+
+namespace {
+// The layout on every resize, in twips of the inner size W x H.
+constexpr int kTranscriptFromWidth = 2760;
+constexpr int kTranscriptFromHeight = 375;
+constexpr int kInputFromHeight = 300;
+constexpr int kPlayersFromWidth = 2715;
+constexpr int kPlayersFromHeight = 15;
+constexpr int kPlayersWidth = 2715;
+} // namespace
+
+wChatBar::wChatBar(ClientSession& session, ChatSender& sender, QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Window), m_session(session)
+{
+    setObjectName(QStringLiteral("wChatBar"));
+    setWindowTitle(QStringLiteral("ChatBar..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    rtbChat = MakeTranscriptBox(this);
+    rtbChat->viewport()->installEventFilter(this);
+    txtChat = MakeChatLine(this);
+    // The bar's input keeps its own recall slot and plays no key click.
+    m_input = new ChatInputBox(txtChat, sender);
+    lvwUsers = MakePlayerListView(this);
+    lvwUsers->viewport()->installEventFilter(this);
+
+    ShowTranscript(rtbChat, session.barTranscript());
+    ShowPlayers(lvwUsers, &session.players().barView());
+    resize(mAPI::TwipsToPixelsX(kWidthTwips, this), mAPI::TwipsToPixelsY(kHeightTwips, this));
+}
+
+wChatBar::~wChatBar()
+{
+    release();
+}
+
+void wChatBar::release()
+{
+    // Once, when the bar closes: a bar opened right after this one may
+    // already show the session's state while this one waits to be deleted.
+    if (m_released)
+        return;
+    m_released = true;
+    ReleaseTranscript(rtbChat, m_session.barTranscript());
+    lvwUsers->setModel(nullptr);
+}
+
+void wChatBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const auto x = [this](int twips) { return std::max(0, mAPI::TwipsToPixelsX(twips, this)); };
+    const auto y = [this](int twips) { return std::max(0, mAPI::TwipsToPixelsY(twips, this)); };
+    const int w = width() * mAPI::TwipsPerPixelX(this);
+    const int h = height() * mAPI::TwipsPerPixelY(this);
+    const int transcriptWidth = x(w - kTranscriptFromWidth);
+    rtbChat->setGeometry(0, 0, transcriptWidth, y(h - kTranscriptFromHeight));
+    txtChat->setGeometry(0, y(h - kInputFromHeight), transcriptWidth, y(kInputFromHeight));
+    lvwUsers->setGeometry(x(w - kPlayersFromWidth), 0, x(kPlayersWidth), y(h - kPlayersFromHeight));
+}
+
+void wChatBar::closeEvent(QCloseEvent* event)
+{
+    Q_EMIT closing();
+    release();
+    event->accept();
+}
+
+bool wChatBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == rtbChat->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        txtChat->setFocus();
+        return false;
+    }
+    if (watched == lvwUsers->viewport()) {
+        switch (PlayerListMouse(event)) {
+        case PlayerListAction::UserInformation:
+            Q_EMIT userInformationRequested();
+            return true;
+        case PlayerListAction::UserMenu:
+            Q_EMIT userMenuRequested(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case PlayerListAction::None:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace dv::client
