@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ TEST_F(ChatBar, FloatsAndDocksWithTheLinesBeforeDuringAndAfter)
     EXPECT_FALSE(main().mCHATBAR_FLOAT->isChecked());
     EXPECT_FALSE(main().mCHATBAR_KEEPONTOP->isEnabled());
     EXPECT_EQ(mainHeight(), Pixels(8025));
+    // The newest line is in view in the transcript laid out for the new height.
+    EXPECT_GT(main().rtbChat->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(main().rtbChat->viewport()->rect().contains(main().rtbChat->cursorRect()));
     say("after");
     EXPECT_EQ(Lines(session().transcript()), before + QStringList({"<HOST>: during", "<HOST>: after"}));
     EXPECT_EQ(main().rtbChat->textCursor().position(), main().rtbChat->document()->characterCount() - 1);

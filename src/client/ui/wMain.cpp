@@ -514,6 +514,8 @@ void wMain::DockChatBar()
     m_session->DockChatBar();
     setFrameHeight(kDockedHeightTwips);
     layoutDocked();
+    // The transcript got its lines while it was laid out for another height.
+    rtbChat->ensureCursorVisible();
     // Closing by its close box gets here from the bar's close event.
     wChatBar* bar = m_chatBar;
     m_chatBar = nullptr;
