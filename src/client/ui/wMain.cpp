@@ -495,12 +495,13 @@ void wMain::placeChatBar()
     // Below the main window, or at the screen's bottom when that would put
     // the bar too low.
     const QRect main = frameGeometry();
-    const int screenHeight = screen()->geometry().height();
+    const QRect screenArea = screen()->geometry();
+    const int screenBottom = screenArea.top() + screenArea.height();
     int top = main.top() + main.height();
     // The bar is not shown yet: its frame will be as high as the main
     // window's.
-    if (top > screenHeight - mAPI::TwipsToPixelsY(800, this))
-        top = screenHeight - m_chatBar->height() - (main.height() - height());
+    if (top > screenBottom - mAPI::TwipsToPixelsY(800, this))
+        top = screenBottom - m_chatBar->height() - (main.height() - height());
     m_chatBar->move(main.left(), top);
 }
 
