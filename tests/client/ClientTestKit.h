@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace dv::client::testing {
@@ -93,7 +94,12 @@ public:
     };
 
     void information(QWidget*, const QString& title, const QString& text) override { record("information", title, text); }
-    void warning(QWidget*, const QString& title, const QString& text) override { record("warning", title, text); }
+    void warning(QWidget*, const QString& title, const QString& text) override
+    {
+        record("warning", title, text);
+        if (whileWarningShows)
+            whileWarningShows();
+    }
     void critical(QWidget*, const QString& title, const QString& text) override { record("critical", title, text); }
     bool askYesNo(QWidget*, const QString& title, const QString& text) override
     {
@@ -125,6 +131,9 @@ public:
         return list;
     }
 
+    // Runs while a warning box is up, as a real modal box would run the
+    // event loop.
+    std::function<void()> whileWarningShows;
     std::deque<bool> yesNo;
     std::deque<QString> replies;  // input-box answers; cancelled when empty
     QList<Asked> asked;

@@ -55,8 +55,18 @@ public:
     void focusChatInput() override { ++focusRequests; }
     void showUserInfo(const QList<QByteArray>& fields) override { userInfo = fields; }
     void playSoundEvent(int event) override { sounds.append(event); }
+    void resetDrawingTools() override { ++toolResets; }
+    void openGameSetup() override { ++setupOpenings; }
+    void addWordListNames(const QList<QByteArray>& names) override { wordLists += names; }
+    void wordListsComplete() override { ++wordListEnds; }
+    void noWordLists() override { ++noWordListAnswers; }
 
     int changes = 0;
+    int toolResets = 0;
+    int setupOpenings = 0;
+    QList<QByteArray> wordLists;
+    int wordListEnds = 0;
+    int noWordListAnswers = 0;
     int padClears = 0;
     int focusRequests = 0;
     QList<QByteArray> userInfo;

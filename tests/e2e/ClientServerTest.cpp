@@ -2,11 +2,8 @@
 // process) logging in through the server browser; a second player joins by
 // a raw socket speaking the protocol.
 
-#include "../client/ClientTestKit.h"
+#include "RealServer.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -14,8 +11,6 @@ using namespace dv::client;
 using namespace dv::client::testing;
 
 namespace {
-
-constexpr quint16 kServerPort = 2020;
 
 // A player on a bare socket: it cuts the frames it gets and answers pings.
 class RawPlayer {
@@ -68,48 +63,6 @@ public:
 private:
     QTcpSocket m_socket;
     FrameReader m_reader;
-};
-
-class RealServer : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // The programs sit beside the tests unless DV_BIN_DIR says otherwise.
-        QString binDir = qEnvironmentVariable("DV_BIN_DIR");
-        if (binDir.isEmpty())
-            binDir = QCoreApplication::applicationDirPath();
-        const QString program = QDir(binDir).filePath(QStringLiteral("Doodlevox_Server"));
-        if (!QFile::exists(program))
-            GTEST_SKIP() << "Doodlevox_Server is not built yet (looked for " << program.toStdString() << ")";
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, kServerPort))
-                GTEST_SKIP() << "port " << kServerPort << " is taken by another program on this machine";
-        }
-        m_server.setWorkingDirectory(QFileInfo(program).absolutePath());
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(program, {});
-        ASSERT_TRUE(m_server.waitForStarted(kWaitMs));
-        // The server listens once its start-up has run.
-        const bool listening = QTest::qWaitFor(
-            [] {
-                QTcpSocket knock;
-                knock.connectToHost(QHostAddress::LocalHost, kServerPort);
-                return knock.waitForConnected(200);
-            },
-            10000);
-        ASSERT_TRUE(listening) << "the server did not listen: " << m_server.readAll().toStdString();
-    }
-
-    void TearDown() override
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.kill();
-            m_server.waitForFinished(kWaitMs);
-        }
-    }
-
-    QProcess m_server;
 };
 
 TEST_F(RealServer, ClientLogsInThroughTheBrowserAndSeesASecondPlayer)

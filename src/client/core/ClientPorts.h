@@ -48,6 +48,15 @@ public:
     // location, homepage, quote).
     virtual void showUserInfo(const QList<QByteArray>& fields) = 0;
 
+    // The game-setup dialog: open it (it asks the server for its word lists
+    // as it loads), or hand it one of the server's answers to that question,
+    // opening it first when it is closed. A box the answer asks for is shown
+    // after the dispatcher has returned, never inside it.
+    virtual void openGameSetup() = 0;
+    virtual void addWordListNames(const QList<QByteArray>& names) = 0;
+    virtual void wordListsComplete() = 0;
+    virtual void noWordLists() = 0;
+
     // Hooks that later work fills; doing nothing is a sound default.
     virtual void playSoundEvent(int /*event*/) {}
     virtual void resetDrawingTools() {}

@@ -1,6 +1,7 @@
 #include "ClientSession.h"
 
 #include "ClientTexts.h"
+#include "LineText.h"
 
 #include "Drawing.h"
 #include "Numbers.h"
@@ -11,18 +12,9 @@ namespace dv::client {
 
 using namespace msg;
 namespace t = text;
+using namespace linetext;
 
 namespace {
-QString S(const char* latin1)
-{
-    return QLatin1String(latin1);
-}
-
-QString W(const QByteArray& wire)
-{
-    return FromWire(wire);
-}
-
 // Blanks (spaces) trimmed at both ends.
 QByteArray TrimBlanks(QByteArray text)
 {
@@ -253,7 +245,7 @@ void ClientSession::ResetAfterConnection(bool resetButtonColour)
 {
     myUserId = 0;
     SetArtist(0);
-    m_controls.txtChat = true;
+    SetChatInputs(true);
     ClearUserLists();
     m_controls.gameButtonCaption = t::kSetupGame;
     if (resetButtonColour)
@@ -516,7 +508,7 @@ void ClientSession::SetArtist(std::int32_t id)
         artistName = *name;
     const bool isArtist = myUserId == id;
     m_controls.tbrTools = m_controls.tbrBrushes = m_controls.picPad = m_controls.fraPalette = isArtist;
-    m_controls.txtChat = !isArtist;
+    SetChatInputs(!isArtist);
     Changed();
     if (!isArtist)
         m_view.focusChatInput();

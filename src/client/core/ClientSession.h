@@ -45,10 +45,15 @@ struct ControlStates {
     bool fraPalette = true;
     bool chkAutoSkipGo = false;
     bool txtChat = true;
+    // The floating chat bar's input follows the main window's input: off
+    // while this player is the artist, on again at the end of a round or game.
+    bool chatBarInput = true;
     // The game button: caption, colour and enabled state.
     QByteArray gameButtonCaption = "Setup Game...";
     ButtonColour gameButtonColour = ButtonColour::Face;
     bool cmdStartGameSkipGo = false;
+
+    bool operator==(const ControlStates&) const = default;
 };
 
 // Captions of the room labels (the room and word labels also use them as
@@ -58,6 +63,8 @@ struct RoomLabels {
     QByteArray labAdmin = " -";
     QByteArray labWord = " -";
     QByteArray labRounds = " -";
+
+    bool operator==(const RoomLabels&) const = default;
 };
 
 // The client's global values, named as the design names them.
@@ -125,8 +132,19 @@ public:
     // Sends the kick with the reason cut to 64; a blank reason sends nothing.
     void KickUser(std::int32_t id, const QByteArray& reason);
 
+    // ---- game controls ----
+    // The game button: skips the word while it reads "Skip Word!", otherwise
+    // opens the game setup. Nothing happens while it is disabled.
+    void GameButtonClicked();
+    // The player clicked "Auto-Skip Go" (a change made by the program is not
+    // a click): the own entry bold when unchecked, then "AWAY".
+    void AutoSkipGoClicked(bool checked);
+    // Asked by the game-setup dialog as it loads.
+    void RequestWordLists();
+
     // ---- room and game state ----
     void SetArtist(std::int32_t id);
+    void ResetScores();
     void SetAdminLabel(const QByteArray& name);
     void ClearUserLists();
 
@@ -192,6 +210,10 @@ private:
     void HandleWordListEnd(const Fields&, const QByteArray&);
     void HandleDrawCommand(const Fields&, const QByteArray&);
 
+    // The input boxes of both windows, enabled or disabled together.
+    void SetChatInputs(bool enabled);
+    // The artist's entry green, the pad cleared, the controls switched.
+    void MarkArtist(std::int32_t id);
     void EnterPracticeMode();
     void CloseSocket();
     // Steps shared by the Close and Error events once the socket is closed.

@@ -81,6 +81,56 @@ inline constexpr char kKickDefaultReason[] = "You are the weakest link, goodbye!
 inline constexpr char kSetupGame[] = "Setup Game...";
 inline constexpr char kSkipWord[] = "Skip Word!";
 
+// ---- game messages ---------------------------------------------------------------
+inline constexpr char kSettingUpGame[] = " is setting-up the game..";
+inline constexpr char kNewRound[] = "A new round is starting!";
+// The round line always counts to ten, whatever total the game was set up with.
+inline constexpr char kRoundsOfTen[] = " of 10";
+inline constexpr char kNewArtist[] = "A new artist has been selected to draw: ";
+inline constexpr char kHintPrefix[] = "The word starts with ";
+inline constexpr char kEllipsis[] = "...";
+inline constexpr char kFoundTheWord[] = " has found the word!";
+inline constexpr char kSkippedTheWord[] = " has skipped the word: ";
+inline constexpr char kRoundOver[] = "The round is over, the word was ";
+inline constexpr char kGameOverRule[] = "----------";
+inline constexpr char kWinnerPrefix[] = "The game is over and the winner is ";
+inline constexpr char kWinnerSuffix[] = " - well done!";
+inline constexpr char kNextGame[] = "Another game will be starting in 10 seconds!";
+inline constexpr char kNoRounds[] = "-";
+
+// ---- game setup dialog ------------------------------------------------------------
+inline constexpr char kSetupCaption[] = "Setup Game...";
+inline constexpr char kSetupInformationFrame[] = "Information";
+inline constexpr char kSetupInformation[] =
+    "The game options are currently limited in this version. Select the wordlists you would like to use in "
+    "your game from the list on the right, then hit Start Game! to begin.";
+inline constexpr char kSetupOptionsFrame[] = "Options";
+inline constexpr char kUnknownRoom[] = "Unknown room";
+inline constexpr char kRoomNameSuffix[] = "'s room!";
+inline constexpr char kRoomNameLabel[] = "Room name";
+inline constexpr char kNoDescription[] = "nodesc";
+inline constexpr char kDescriptionLabel[] = "Description";
+inline constexpr char kPlayerLimitLabel[] = "Player limit (0 for none)";
+inline constexpr char kTotalRoundsLabel[] = "Total rounds";
+inline constexpr char kTimePerRoundLabel[] = "Time per round (in seconds)";
+inline constexpr char kHintTimeLabel[] = "Hint time";
+inline constexpr char kWordlistColumn[] = "WORDLIST";
+inline constexpr char kWordlistTip[] = "Select which wordlists you would like to use in the game";
+inline constexpr char kSetupWaiting[] = "Waiting...";
+inline constexpr char kDownloadingWordlist[] = "Downloading wordlist...";
+inline constexpr char kWordlistDownloaded[] = "Wordlist downloaded.";
+inline constexpr char kNoWordlistsStatus[] = "No wordlists available.";
+inline constexpr char kSelectAWordlist[] = "Select at least 1 wordlist!";
+inline constexpr char kStartGame[] = "Start Game!";
+inline constexpr char kStartGameTip[] = "Start the game with the above settings";
+inline constexpr char kCancel[] = "Cancel";
+inline constexpr char kCancelTip[] = "Cancel the new game and go back to the main Doodlevox window";
+inline constexpr char kNoWordlistsTitle[] = "Server has no wordlists...";
+inline constexpr char kNoWordlistsText[] =
+    "The server hasn't been setup properly and\r\n"
+    "does not contain any word lists. Please let\r\n"
+    "the server administrator of this server know!";
+
 // ---- nickname filter ---------------------------------------------------------------
 inline constexpr char kReservedTitle[] = "Reserved Nickname...";
 inline constexpr char kReservedText[] =

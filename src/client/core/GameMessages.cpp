@@ -1,27 +1,187 @@
-// Handlers of the game messages and of relayed drawing commands. The
-// dispatcher already routes every game word and drawing code here; what each
-// one does on the game display and the pad is added by the game display and
-// drawing work. Until then they leave the room unchanged.
+// The game display: the handlers of the game messages, the game button and
+// "Auto-Skip Go". A message that names a connection id the player list does
+// not hold changes nothing and writes no line. Drawing commands are replayed
+// on the pad by the drawing work.
 
 #include "ClientSession.h"
 
+#include "ClientTexts.h"
+#include "GameSetup.h"
+#include "LineText.h"
+
+#include "Messages.h"
+#include "Numbers.h"
+#include "Text.h"
+
 namespace dv::client {
 
-void ClientSession::HandleGameRunning(const Fields&, const QByteArray&) {}
-void ClientSession::HandleGameIsBeingSetUp(const Fields&, const QByteArray&) {}
-void ClientSession::HandleNewRound(const Fields&, const QByteArray&) {}
-void ClientSession::HandleNewArtist(const Fields&, const QByteArray&) {}
-void ClientSession::HandleNewWord(const Fields&, const QByteArray&) {}
-void ClientSession::HandleHint(const Fields&, const QByteArray&) {}
-void ClientSession::HandleWordFound(const Fields&, const QByteArray&) {}
-void ClientSession::HandlePointsChange(const Fields&, const QByteArray&) {}
-void ClientSession::HandleResetScores(const Fields&, const QByteArray&) {}
-void ClientSession::HandleWordSkipped(const Fields&, const QByteArray&) {}
-void ClientSession::HandleEndOfRound(const Fields&, const QByteArray&) {}
-void ClientSession::HandleWinner(const Fields&, const QByteArray&) {}
-void ClientSession::HandleNoWordLists(const Fields&, const QByteArray&) {}
-void ClientSession::AddWordlistNames(const Fields&, const QByteArray&) {}
-void ClientSession::HandleWordListEnd(const Fields&, const QByteArray&) {}
+using namespace msg;
+namespace t = text;
+using namespace linetext;
+
+// ---- game controls -------------------------------------------------------------------
+
+void ClientSession::GameButtonClicked()
+{
+    if (!m_controls.cmdStartGameSkipGo)
+        return;
+    if (m_controls.gameButtonCaption == t::kSkipWord) {
+        m_controls.cmdStartGameSkipGo = false;
+        Changed();
+        SendToServer(Build(c2s::SkipWord));
+        return;
+    }
+    m_view.openGameSetup();
+}
+
+void ClientSession::AutoSkipGoClicked(bool checked)
+{
+    autoSkipGoChecked = checked;
+    m_players.SetBold(myUserId, !checked);
+    SendToServer(Build(c2s::Away, {checked ? "1" : "0"}));
+}
+
+void ClientSession::RequestWordLists()
+{
+    SendToServer(Build(c2s::GetWordLists));
+}
+
+void ClientSession::SetChatInputs(bool enabled)
+{
+    m_controls.txtChat = m_controls.chatBarInput = enabled;
+}
+
+void ClientSession::ResetScores()
+{
+    for (int row = 0; row < m_players.Count(); ++row)
+        m_players.SetScore(m_players.IdAt(row), "0");
+}
+
+void ClientSession::MarkArtist(std::int32_t id)
+{
+    m_players.SetColour(id, colour::kArtist);
+    m_view.clearPad();
+    SetArtist(id);
+}
+
+// ---- game messages ---------------------------------------------------------------------
+
+void ClientSession::HandleGameRunning(const Fields& fields, const QByteArray&)
+{
+    const std::int32_t id = ReadInt32(fields[0]);
+    if (!m_players.Contains(id))
+        return;
+    MarkArtist(id);
+    m_labels.labWord = fields[1] + t::kEllipsis;
+    Changed();
+}
+
+void ClientSession::HandleGameIsBeingSetUp(const Fields&, const QByteArray&)
+{
+    AddChatLine(S(t::kSystem), W(m_labels.labAdmin) + S(t::kSettingUpGame), colour::kRed);
+}
+
+void ClientSession::HandleNewRound(const Fields& fields, const QByteArray&)
+{
+    AddChatLine(S(t::kSystem), S(t::kNewRound), colour::kBlue);
+    m_labels.labRounds = fields[0] + t::kRoundsOfTen;
+    m_labels.labWord.clear();
+    Changed();
+    m_view.resetDrawingTools();
+}
+
+void ClientSession::HandleNewArtist(const Fields& fields, const QByteArray&)
+{
+    const std::int32_t id = ReadInt32(fields[0]);
+    const auto name = m_players.Text(id);
+    if (!name)
+        return;
+    AddChatLine(S(t::kSystem), S(t::kNewArtist) + W(*name), colour::kBlue);
+    MarkArtist(id);
+}
+
+void ClientSession::HandleNewWord(const Fields& fields, const QByteArray&)
+{
+    m_labels.labWord = fields[0];
+    Changed();
+}
+
+void ClientSession::HandleHint(const Fields& fields, const QByteArray&)
+{
+    AddChatLine(S(t::kSystem), S(t::kHintPrefix) + W(fields[0]) + S(t::kEllipsis), colour::kRed);
+    if (myUserId == artistUserId)
+        return;  // the artist keeps the whole word
+    m_labels.labWord = fields[0] + t::kEllipsis;
+    Changed();
+}
+
+void ClientSession::HandleWordFound(const Fields& fields, const QByteArray&)
+{
+    const std::int32_t id = ReadInt32(fields[1]);
+    const auto name = m_players.Text(id);
+    if (!name)
+        return;
+    AddChatLine(S(t::kSystem), W(*name) + S(t::kFoundTheWord), colour::kRed);
+    m_players.SetColour(id, colour::kFoundWord);
+}
+
+void ClientSession::HandlePointsChange(const Fields& fields, const QByteArray&)
+{
+    m_players.SetScore(ReadInt32(fields[0]), fields[1]);
+}
+
+void ClientSession::HandleResetScores(const Fields&, const QByteArray&)
+{
+    ResetScores();
+}
+
+void ClientSession::HandleWordSkipped(const Fields& fields, const QByteArray&)
+{
+    AddChatLine(S(t::kSystem), W(artistName) + S(t::kSkippedTheWord) + W(fields[0]) + QLatin1Char('.'),
+                colour::kRed);
+    m_players.SetAllColours(colour::kBlack);
+}
+
+void ClientSession::HandleEndOfRound(const Fields& fields, const QByteArray&)
+{
+    m_controls.cmdStartGameSkipGo = false;
+    Changed();
+    AddChatLine(S(t::kSystem), S(t::kRoundOver) + W(fields[0]) + QLatin1Char('!'), colour::kRed);
+    SetChatInputs(true);
+    Changed();
+    m_players.SetAllColours(colour::kBlack);
+}
+
+void ClientSession::HandleWinner(const Fields& fields, const QByteArray&)
+{
+    const auto name = m_players.Text(ReadInt32(fields[0]));
+    if (!name)
+        return;
+    m_controls.cmdStartGameSkipGo = false;
+    Changed();
+    AddChatLine(S(t::kSystem), S(t::kGameOverRule), colour::kBlack);
+    AddChatLine(S(t::kSystem), S(t::kWinnerPrefix) + W(*name) + S(t::kWinnerSuffix), colour::kRed);
+    AddChatLine(S(t::kSystem), S(t::kNextGame), colour::kBlue);
+    m_labels.labRounds = t::kNoRounds;
+    SetChatInputs(true);
+    Changed();
+}
+
+void ClientSession::HandleNoWordLists(const Fields&, const QByteArray&)
+{
+    m_view.noWordLists();
+}
+
+void ClientSession::AddWordlistNames(const Fields& fields, const QByteArray&)
+{
+    m_view.addWordListNames(WordListNames(fields));
+}
+
+void ClientSession::HandleWordListEnd(const Fields&, const QByteArray&)
+{
+    m_view.wordListsComplete();
+}
+
 void ClientSession::HandleDrawCommand(const Fields&, const QByteArray&) {}
 
 } // namespace dv::client

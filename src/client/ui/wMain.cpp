@@ -20,6 +20,7 @@
 #include "wAbout.h"
 #include "wChatBar.h"
 #include "wServers.h"
+#include "wSetupGame.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -139,7 +140,7 @@ QLabel* ValueLabel(QWidget* parent, const char* name, QRect at)
 }
 } // namespace
 
-wMain::wMain()
+wMain::wMain() : localHostName(&QHostInfo::localHostName)
 {
     setObjectName(QStringLiteral("wMain"));
     m_central = new QWidget(this);
@@ -261,8 +262,9 @@ void wMain::buildInformation(QWidget* central)
     chkAutoSkipGo->setGeometry(464, 18, 100, 22);
     chkAutoSkipGo->setEnabled(false);
     connect(chkAutoSkipGo, &QCheckBox::toggled, this, [this](bool on) { m_session->autoSkipGoChecked = on; });
-    // The game button opens the game setup or skips the word; that comes
-    // with the game display work.
+    // Only the player's own click marks the entry and tells the server.
+    connect(chkAutoSkipGo, &QCheckBox::clicked, this, [this](bool on) { m_session->AutoSkipGoClicked(on); });
+    connect(cmdStartGameSkipGo, &QPushButton::clicked, this, [this] { m_session->GameButtonClicked(); });
 }
 
 void wMain::buildTools(QWidget* central)
@@ -457,7 +459,7 @@ void wMain::closeEvent(QCloseEvent* event)
     if (m_chatBar)
         m_chatBar->close();
     mAPI::RemoveSizeRule(this);
-    for (QWidget* window : std::initializer_list<QWidget*>{m_servers, m_profile, m_userInfo}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{m_servers, m_profile, m_userInfo, m_setupGame}) {
         if (window)
             window->close();
     }
@@ -590,6 +592,54 @@ void wMain::showUserInfo(const QList<QByteArray>& fields)
 wChatBar* wMain::chatBar() const
 {
     return m_chatBar;
+}
+
+void wMain::openGameSetup()
+{
+    if (m_setupGame) {
+        m_setupGame->raise();
+        m_setupGame->activateWindow();
+        return;
+    }
+    m_setupGame = new wSetupGame(*m_session, this);
+    m_setupGame->Load(localHostName());
+}
+
+wSetupGame& wMain::setupGame()
+{
+    if (!m_setupGame)
+        openGameSetup();
+    return *m_setupGame;
+}
+
+void wMain::addWordListNames(const QList<QByteArray>& names)
+{
+    setupGame().AddWordlistNames(names);
+}
+
+void wMain::wordListsComplete()
+{
+    setupGame().WordlistComplete();
+}
+
+void wMain::noWordLists()
+{
+    setupGame().NoWordlists();
+    // A modal box runs its own event loop: shown from here, the socket's next
+    // read would be dispatched inside this frame's handler. It waits until the
+    // dispatcher has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget* parent = m_setupGame ? static_cast<QWidget*>(m_setupGame) : this;
+            m_dialogs->warning(parent, T(text::kNoWordlistsTitle), T(text::kNoWordlistsText));
+        },
+        Qt::QueuedConnection);
+}
+
+wSetupGame* wMain::setupGameWindow() const
+{
+    return m_setupGame;
 }
 
 wServers* wMain::serverBrowser() const

@@ -38,6 +38,7 @@ class UserCommands;
 class VersionCheck;
 class wChatBar;
 class wServers;
+class wSetupGame;
 class wUserInfo;
 class wUserProfile;
 
@@ -81,6 +82,15 @@ public:
     void focusChatInput() override;
     void showUserInfo(const QList<QByteArray>& fields) override;
     void playSoundEvent(int event) override;
+    void openGameSetup() override;
+    void addWordListNames(const QList<QByteArray>& names) override;
+    void wordListsComplete() override;
+    void noWordLists() override;
+
+    // The game-setup dialog while it is open.
+    wSetupGame* setupGameWindow() const;
+    // The machine's name as the setup dialog proposes it for the room.
+    std::function<QString()> localHostName;
 
     // The send rule every chat input shares (its repeat guard included),
     // and the sound player.
@@ -166,6 +176,9 @@ private:
     QPointer<wUserProfile> m_profile;
     QPointer<wUserInfo> m_userInfo;
     QPointer<wChatBar> m_chatBar;
+    QPointer<wSetupGame> m_setupGame;
+    // The setup dialog, opened first when an answer finds it closed.
+    wSetupGame& setupGame();
     // Chat input, slash commands, sounds and the version check.
     void attachChat();
     std::unique_ptr<UserCommands> m_commands;

@@ -1,0 +1,60 @@
+#include "GameSetup.h"
+
+#include "ClientTexts.h"
+
+#include "Frame.h"
+#include "Messages.h"
+#include "Numbers.h"
+#include "Text.h"
+
+namespace dv::client {
+
+QByteArray RoomNameFor(const QByteArray& hostName)
+{
+    QString name = FromWire(hostName);
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return ToWire(name) + text::kRoomNameSuffix;
+}
+
+QList<QByteArray> WordListNames(const QList<QByteArray>& fields)
+{
+    QList<QByteArray> names;
+    names.reserve(fields.size());
+    for (QByteArray field : fields)
+        names.append(field.replace(".txt", ""));
+    return names;
+}
+
+QByteArray ClampedOnKeyRelease(const QByteArray& text, NumberRange range)
+{
+    const std::int64_t value = ReadInteger(text);
+    if (value < range.low)
+        return NumberText(range.low);
+    if (value > range.high)
+        return NumberText(range.high);
+    return text;
+}
+
+QByteArray SteppedUp(const QByteArray& text, NumberRange range)
+{
+    return text == NumberText(range.high) ? text : NumberText(ReadInteger(text) + 1);
+}
+
+QByteArray SteppedDown(const QByteArray& text, NumberRange range)
+{
+    return text == NumberText(range.low) ? text : NumberText(ReadInteger(text) - 1);
+}
+
+std::optional<QByteArray> StartGameFrame(const GameSettings& settings)
+{
+    if (settings.wordLists.isEmpty())
+        return std::nullopt;
+    QByteArray lists;
+    for (const QByteArray& name : settings.wordLists)
+        lists += kListSeparator + name;
+    return msg::Build(msg::c2s::StartGame, {settings.roomName, settings.description, settings.playerLimit,
+                                            settings.totalRounds, lists});
+}
+
+} // namespace dv::client

@@ -1,0 +1,216 @@
+#include "wSetupGame.h"
+
+#include "ClientSession.h"
+#include "ClientTexts.h"
+#include "GameSetup.h"
+
+#include "Text.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+
+namespace dv::client {
+
+namespace {
+QString T(const char* latin1)
+{
+    return QLatin1String(latin1);
+}
+
+constexpr int kWidth = 472;
+constexpr int kHeight = 318;
+constexpr int kRowHeight = 26;
+constexpr int kBoxLeft = 160;
+
+QLabel* Caption(QWidget* parent, const char* caption, int row, bool enabled = true)
+{
+    auto* label = new QLabel(T(caption), parent);
+    label->setGeometry(10, 20 + row * kRowHeight, kBoxLeft - 14, 20);
+    label->setEnabled(enabled);
+    return label;
+}
+
+QLineEdit* Box(QWidget* parent, const char* name, const char* value, int row, int width, bool enabled)
+{
+    auto* box = new QLineEdit(T(value), parent);
+    box->setObjectName(T(name));
+    box->setGeometry(kBoxLeft, 20 + row * kRowHeight, width, 20);
+    box->setEnabled(enabled);
+    return box;
+}
+
+// The small picture buttons beside a number box.
+QToolButton* Arrow(QWidget* parent, const char* name, Qt::ArrowType arrow, int row, bool enabled)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(T(name));
+    button->setArrowType(arrow);
+    button->setGeometry(kBoxLeft + 44, 20 + row * kRowHeight + (arrow == Qt::UpArrow ? 0 : 10), 16, 10);
+    button->setEnabled(enabled);
+    return button;
+}
+} // namespace
+
+wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_session(session)
+{
+    setObjectName(QStringLiteral("wSetupGame"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(T(text::kSetupCaption));
+    setFixedSize(kWidth, kHeight);
+
+    fraInformation = new QGroupBox(T(text::kSetupInformationFrame), this);
+    fraInformation->setObjectName(QStringLiteral("fraInformation"));
+    fraInformation->setGeometry(8, 6, kWidth - 16, 66);
+    auto* icon = new QLabel(fraInformation);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    icon->setGeometry(10, 22, 32, 32);
+    labInformation = new QLabel(T(text::kSetupInformation), fraInformation);
+    labInformation->setObjectName(QStringLiteral("labInformation"));
+    labInformation->setWordWrap(true);
+    labInformation->setGeometry(52, 16, kWidth - 16 - 62, 44);
+
+    Frame2 = new QGroupBox(T(text::kSetupOptionsFrame), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(8, 78, 278, 190);
+    labRoomName = Caption(Frame2, text::kRoomNameLabel, 0);
+    labRoomName->setObjectName(QStringLiteral("labRoomName"));
+    txtRoomName = Box(Frame2, "txtRoomName", text::kUnknownRoom, 0, 108, false);
+    Caption(Frame2, text::kDescriptionLabel, 1);
+    txtDescription = Box(Frame2, "txtDescription", text::kNoDescription, 1, 108, false);
+    Caption(Frame2, text::kPlayerLimitLabel, 2);
+    txtPlayerLimit = Box(Frame2, "txtPlayerLimit", "0", 2, 42, true);
+    cmdPlayerLimitUp = Arrow(Frame2, "cmdPlayerLimitUp", Qt::UpArrow, 2, true);
+    cmdPlayerLimitDown = Arrow(Frame2, "cmdPlayerLimitDown", Qt::DownArrow, 2, true);
+    Caption(Frame2, text::kTotalRoundsLabel, 3);
+    txtTotalRounds = Box(Frame2, "txtTotalRounds", "10", 3, 42, true);
+    cmdTotalRoundsUp = Arrow(Frame2, "cmdTotalRoundsUp", Qt::UpArrow, 3, true);
+    cmdTotalRoundsDown = Arrow(Frame2, "cmdTotalRoundsDown", Qt::DownArrow, 3, true);
+    // Shown for what is to come; they do nothing in this version.
+    Caption(Frame2, text::kTimePerRoundLabel, 4, false);
+    txtTimePerRound = Box(Frame2, "txtTimePerRound", "10", 4, 42, false);
+    Arrow(Frame2, "cmdTimePerRoundUp", Qt::UpArrow, 4, false);
+    Arrow(Frame2, "cmdTimePerRoundDown", Qt::DownArrow, 4, false);
+    Caption(Frame2, text::kHintTimeLabel, 5, false);
+    txtHintTime = Box(Frame2, "txtHintTime", "15", 5, 42, false);
+    Arrow(Frame2, "cmdHintTimeUp", Qt::UpArrow, 5, false);
+    Arrow(Frame2, "cmdHintTimeDown", Qt::DownArrow, 5, false);
+
+    lvwWordlist = new QTreeWidget(this);
+    lvwWordlist->setObjectName(QStringLiteral("lvwWordlist"));
+    lvwWordlist->setGeometry(294, 84, kWidth - 302, 184);
+    lvwWordlist->setColumnCount(1);
+    lvwWordlist->setHeaderLabels({T(text::kWordlistColumn)});
+    lvwWordlist->setRootIsDecorated(false);
+    lvwWordlist->setToolTip(T(text::kWordlistTip));
+
+    labStatus = new QLabel(T(text::kSetupWaiting), this);
+    labStatus->setObjectName(QStringLiteral("labStatus"));
+    labStatus->setGeometry(10, 282, 270, 20);
+
+    cmdStartGame = new QPushButton(T(text::kStartGame), this);
+    cmdStartGame->setObjectName(QStringLiteral("cmdStartGame"));
+    cmdStartGame->setGeometry(294, 278, 84, 28);
+    cmdStartGame->setToolTip(T(text::kStartGameTip));
+    cmdStartGame->setEnabled(false);
+    cmdStartGame->setDefault(true);
+    cmdCancel = new QPushButton(T(text::kCancel), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(kWidth - 8 - 84, 278, 84, 28);
+    cmdCancel->setToolTip(T(text::kCancelTip));
+
+    for (QLineEdit* box : {txtPlayerLimit, txtTotalRounds})
+        box->installEventFilter(this);
+    const auto step = [](QLineEdit* box, QByteArray (*rule)(const QByteArray&, NumberRange), NumberRange range) {
+        box->setText(FromWire(rule(ToWire(box->text()), range)));
+    };
+    connect(cmdPlayerLimitUp, &QToolButton::clicked, this,
+            [=, this] { step(txtPlayerLimit, SteppedUp, kPlayerLimitRange); });
+    connect(cmdPlayerLimitDown, &QToolButton::clicked, this,
+            [=, this] { step(txtPlayerLimit, SteppedDown, kPlayerLimitRange); });
+    connect(cmdTotalRoundsUp, &QToolButton::clicked, this,
+            [=, this] { step(txtTotalRounds, SteppedUp, kTotalRoundsRange); });
+    connect(cmdTotalRoundsDown, &QToolButton::clicked, this,
+            [=, this] { step(txtTotalRounds, SteppedDown, kTotalRoundsRange); });
+    connect(cmdStartGame, &QPushButton::clicked, this, &wSetupGame::startGame);
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void wSetupGame::Load(const QString& hostName)
+{
+    txtRoomName->setText(FromWire(RoomNameFor(ToWire(hostName))));
+    showStatus(text::kDownloadingWordlist);
+    show();
+    if (QWidget* owner = parentWidget()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner->frameGeometry().center());
+        move(frame.topLeft());
+    }
+    raise();
+    activateWindow();
+    txtPlayerLimit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    m_session.RequestWordLists();
+}
+
+void wSetupGame::AddWordlistNames(const QList<QByteArray>& names)
+{
+    for (const QByteArray& name : names) {
+        auto* row = new QTreeWidgetItem(lvwWordlist, {FromWire(name)});
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void wSetupGame::WordlistComplete()
+{
+    showStatus(text::kWordlistDownloaded);
+    cmdStartGame->setEnabled(true);
+}
+
+void wSetupGame::NoWordlists()
+{
+    showStatus(text::kNoWordlistsStatus);
+}
+
+void wSetupGame::showStatus(const char* status)
+{
+    labStatus->setText(T(status));
+    labStatus->repaint();
+}
+
+void wSetupGame::startGame()
+{
+    GameSettings settings{ToWire(txtRoomName->text()), ToWire(txtDescription->text()),
+                          ToWire(txtPlayerLimit->text()), ToWire(txtTotalRounds->text()), {}};
+    for (int row = 0; row < lvwWordlist->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = lvwWordlist->topLevelItem(row);
+        if (item->checkState(0) == Qt::Checked)
+            settings.wordLists.append(ToWire(item->text(0)));
+    }
+    const auto frame = StartGameFrame(settings);
+    if (!frame) {
+        showStatus(text::kSelectAWordlist);
+        return;
+    }
+    m_session.SendToServer(*frame);
+    close();
+}
+
+bool wSetupGame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease && (watched == txtPlayerLimit || watched == txtTotalRounds)) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        const NumberRange range = box == txtPlayerLimit ? kPlayerLimitRange : kTotalRoundsRange;
+        const QByteArray clamped = ClampedOnKeyRelease(ToWire(box->text()), range);
+        if (clamped != ToWire(box->text()))
+            box->setText(FromWire(clamped));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace dv::client

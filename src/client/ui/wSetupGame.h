@@ -1,0 +1,63 @@
+#pragma once
+// The game-setup dialog: fetches the server's word-list names as it loads,
+// lets the player tick lists and set the rounds, and sends "STARTGAME". It is
+// modeless and closes itself after Start Game or Cancel; the main window
+// opens a fresh one for every setup and for an answer that finds it closed.
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace dv::client {
+
+class ClientSession;
+struct NumberRange;
+
+class wSetupGame final : public QDialog {
+    Q_OBJECT
+public:
+    wSetupGame(ClientSession& session, QWidget* owner);
+
+    // The loading steps: room name from the host name, status, shown
+    // centred on the owner, then "GETWORDLISTS".
+    void Load(const QString& hostName);
+
+    // The server's answers.
+    void AddWordlistNames(const QList<QByteArray>& names);
+    void WordlistComplete();
+    void NoWordlists();
+
+    QGroupBox* fraInformation;
+    QLabel* labInformation;
+    QGroupBox* Frame2;
+    QLabel* labRoomName;
+    QLineEdit* txtRoomName;
+    QLineEdit* txtDescription;
+    QLineEdit* txtPlayerLimit;
+    QToolButton* cmdPlayerLimitUp;
+    QToolButton* cmdPlayerLimitDown;
+    QLineEdit* txtTotalRounds;
+    QToolButton* cmdTotalRoundsUp;
+    QToolButton* cmdTotalRoundsDown;
+    QLineEdit* txtTimePerRound;
+    QLineEdit* txtHintTime;
+    QTreeWidget* lvwWordlist;
+    QLabel* labStatus;
+    QPushButton* cmdStartGame;
+    QPushButton* cmdCancel;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showStatus(const char* status);
+    void startGame();
+
+    ClientSession& m_session;
+};
+
+} // namespace dv::client

@@ -1,0 +1,181 @@
+// A whole game in three real clients (their windows, in this process) on the
+// real Doodlevox_Server with its shipped word lists: one player sets up a
+// five-round game through the setup dialog, each round's artist reads its
+// word and draws, the others type the word into their chat inputs, and every
+// round ends early as the last guesser finds it.
+
+#include "RealServer.h"
+
+#include "PadWidget.h"
+#include "wSetupGame.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+using namespace dv;
+using namespace dv::client;
+using namespace dv::client::testing;
+
+namespace {
+
+constexpr int kRounds = 5;
+// The server's points rule: the pool starts at 200 with each word and loses
+// 2 every second; the first of several finders earns 20 more.
+constexpr int kPoolStart = 200;
+constexpr int kPoolDropPerSecond = 2;
+constexpr int kFirstFinderBonus = 20;
+// A round ends half a second after the last find, the next starts 6 s later.
+constexpr int kRoundWaitMs = 15000;
+constexpr const char* kNames[] = {"Ava", "Ben", "Cal"};
+
+int CountLines(TestClient& client, const QString& line)
+{
+    Transcript& t = client.session().transcript();
+    int count = 0;
+    for (int i = 0; i < t.lineCount(); ++i)
+        count += t.lineText(i) == line;
+    return count;
+}
+
+using WholeGame = RealServer;
+
+TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
+{
+    std::array<TestClient, 3> clients{TestClient("Ava"), TestClient("Ben"), TestClient("Cal")};
+    // Logged in one after the other, so the server's slot order is this order.
+    for (TestClient& client : clients) {
+        client.session().ConnectToServer("127.0.0.1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().phase() == ConnectionPhase::InRoom; }, kWaitMs))
+            << client.lastLine().toStdString();
+    }
+    for (TestClient& client : clients)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.main().lvwUsers->model()->rowCount() == 3; }, kWaitMs));
+
+    // Ava sets up a five-round game with every list.
+    wMain& host = clients[0].main();
+    ASSERT_TRUE(host.cmdStartGameSkipGo->isEnabled());
+    QTest::mouseClick(host.cmdStartGameSkipGo, Qt::LeftButton);
+    wSetupGame* setup = host.setupGameWindow();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup->cmdStartGame->isEnabled(); }, kWaitMs));
+    ASSERT_EQ(setup->lvwWordlist->topLevelItemCount(), 8);
+    for (int row = 0; row < setup->lvwWordlist->topLevelItemCount(); ++row)
+        setup->lvwWordlist->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    setup->txtTotalRounds->clear();
+    QTest::keyClicks(setup->txtTotalRounds, "5");
+    ASSERT_EQ(setup->txtTotalRounds->text(), "5");
+    QTest::mouseClick(setup->cmdStartGame, Qt::LeftButton);
+    for (int i : {1, 2})
+        ASSERT_TRUE(clients[i].waitForLine("<SYSTEM>: Ava is setting-up the game.."));
+
+    // Each player's score as the server's rule gives it, checked after every round.
+    std::array<int, 3> expected{0, 0, 0};
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The artist is the one client that holds the word and the skip button.
+        int artist = -1;
+        QElapsedTimer sinceWord;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < 3; ++i) {
+                    wMain& w = clients[i].main();
+                    const QString word = w.labWord->text();
+                    if (clients[i].session().artistUserId == clients[i].session().myUserId &&
+                        w.cmdStartGameSkipGo->text() == "Skip Word!" && w.cmdStartGameSkipGo->isEnabled() &&
+                        !word.isEmpty() && word != "-" &&
+                        CountLines(clients[i], "<SYSTEM>: A new round is starting!") == round - 1) {
+                        artist = i;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kRoundWaitMs));
+        sinceWord.start();
+        wMain& artistWindow = clients[artist].main();
+        const QString word = artistWindow.labWord->text();
+        EXPECT_FALSE(artistWindow.txtChat->isEnabled());
+        EXPECT_TRUE(artistWindow.picPad->isEnabled());
+
+        // The artist draws a stroke across the pad.
+        QTest::mousePress(artistWindow.picPad, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseMove(artistWindow.picPad, QPoint(120, 90));
+        QTest::mouseRelease(artistWindow.picPad, Qt::LeftButton, {}, QPoint(200, 140));
+
+        // The guessers type the word, one after the other.
+        int pool = kPoolStart;
+        bool first = true;
+        for (int guesser = 0; guesser < 3; ++guesser) {
+            if (guesser == artist)
+                continue;
+            wMain& w = clients[guesser].main();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtChat->isEnabled(); }, kWaitMs));
+            const QString found =
+                QStringLiteral("<SYSTEM>: %1 has found the word!").arg(QLatin1String(kNames[guesser]));
+            const int foundBefore = CountLines(clients[guesser], found);
+            w.txtChat->setText(word);
+            QTest::keyClick(w.txtChat, Qt::Key_Return);
+            for (TestClient& client : clients)
+                ASSERT_TRUE(QTest::qWaitFor([&] { return CountLines(client, found) == foundBefore + 1; }, kWaitMs));
+            // The points: the pool when the server saw the guess, even, no
+            // lower than the time since the word allows; the first finder's bonus.
+            const int seconds = int(sinceWord.elapsed() / 1000) + 1;
+            const int before = expected[std::size_t(guesser)];
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return clients[guesser].session().players().Score(clients[guesser].session().myUserId).toInt() != before; },
+                kWaitMs));
+            const int gain = clients[guesser].session().players().Score(clients[guesser].session().myUserId).toInt() - before;
+            const int points = gain - (first ? kFirstFinderBonus : 0);
+            EXPECT_EQ(points % kPoolDropPerSecond, 0) << points;
+            EXPECT_LE(points, pool);
+            EXPECT_GE(points, kPoolStart - kPoolDropPerSecond * seconds);
+            pool = points;
+            expected[std::size_t(guesser)] += gain;
+            first = false;
+        }
+
+        // Everyone found it: the round ends at once, in every window.
+        const QString over = QStringLiteral("<SYSTEM>: The round is over, the word was %1!").arg(word);
+        for (TestClient& client : clients) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CountLines(client, over) >= 1; }, kWaitMs));
+            wMain& w = client.main();
+            EXPECT_TRUE(w.txtChat->isEnabled());
+            EXPECT_FALSE(w.cmdStartGameSkipGo->isEnabled());
+            // Every list shows every player's score as the rule gives it.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(client.session().players().Score(clients[i].session().myUserId).toInt(),
+                          expected[std::size_t(i)]);
+            // The first round of a game comes without "NEWROUND".
+            if (round > 1) {
+                EXPECT_EQ(w.labRounds->text(), QStringLiteral("%1 of 10").arg(round));
+            }
+        }
+        if (round == 1)
+            Snapshot(&clients[artist].main(), "game-artist");
+    }
+
+    // The highest score wins; on a tie the earlier slot.
+    const int winner = int(std::max_element(expected.begin(), expected.end()) - expected.begin());
+    const QString winnerLine = QStringLiteral("<SYSTEM>: The game is over and the winner is %1 - well done!")
+                                   .arg(QLatin1String(kNames[winner]));
+    for (TestClient& client : clients) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CountLines(client, winnerLine) == 1; }, kRoundWaitMs))
+            << client.lastLine().toStdString();
+        EXPECT_EQ(client.main().labRounds->text(), "-");
+        // "RESETSCORES" follows the winner.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (TestClient& other : clients) {
+                    if (client.session().players().Score(other.session().myUserId) != "0")
+                        return false;
+                }
+                return true;
+            },
+            kWaitMs));
+    }
+}
+
+} // namespace
