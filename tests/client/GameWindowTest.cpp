@@ -253,13 +253,14 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
         linesWhenShown.append(client.lastLine());
         // Like a modal box: the event loop runs on while it is up, and the
         // socket goes on delivering.
-        server.send(msg::Build(s2c::Say, {"100000", "two"}));
+        server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100000", "two"}));
         (void)QTest::qWaitFor([&] { return client.lastLine() == "<HOST>: two"; }, kWaitMs);
     };
     // The answer and the next frame arrive in one read.
     server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100000", "one"}));
     ASSERT_TRUE(client.waitForLine("<HOST>: two"));
-    ASSERT_EQ(client.dialogs.asked.size(), 1);
+    QTest::qWait(50);  // room for a second box, which must not come
+    ASSERT_EQ(client.dialogs.asked.size(), 1);  // the repeat came while the box was up
     EXPECT_EQ(client.dialogs.asked[0].title, "Server has no wordlists...");
     EXPECT_EQ(client.dialogs.asked[0].text,
               "The server hasn't been setup properly and\r\ndoes not contain any word lists. Please let\r\n"
@@ -276,6 +277,21 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
         tail.append(t.lineText(line));
     EXPECT_EQ(tail, (QStringList{"<HOST>: one", "<HOST>: two"}));
     EXPECT_TRUE(server.waitFor("GETWORDLISTS"));  // the answer opened the dialog
+
+    // Once the box is closed, the next answer shows it again.
+    client.dialogs.whileWarningShows = nullptr;
+    server.send(msg::Build(s2c::NoWordLists));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.dialogs.asked.size() == 2; }, kWaitMs));
+}
+
+TEST_F(GameWindow, AServerRepeatingItsListsCannotGrowTheDialogWithoutEnd)
+{
+    const QList<QList<QByteArray>> names(wSetupGame::kMaxWordlists + 5, QList<QByteArray>{"Again.txt"});
+    server.sendAll(msg::BuildGroups(s2c::WordList, names));
+    server.send(msg::Build(s2c::WordListEnd));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.setupGameWindow() && w.setupGameWindow()->cmdStartGame->isEnabled(); }, kWaitMs));
+    EXPECT_EQ(w.setupGameWindow()->lvwWordlist->topLevelItemCount(), wSetupGame::kMaxWordlists);
 }
 
 } // namespace

@@ -67,6 +67,7 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
     setup->txtTotalRounds->clear();
     QTest::keyClicks(setup->txtTotalRounds, "5");
     ASSERT_EQ(setup->txtTotalRounds->text(), "5");
+    Snapshot(setup, "game-setup");
     QTest::mouseClick(setup->cmdStartGame, Qt::LeftButton);
     for (int i : {1, 2})
         ASSERT_TRUE(clients[i].waitForLine("<SYSTEM>: Ava is setting-up the game.."));
@@ -134,6 +135,10 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
             EXPECT_GE(points, kPoolStart - kPoolDropPerSecond * seconds);
             pool = points;
             expected[std::size_t(guesser)] += gain;
+            if (round == 2 && first) {
+                Snapshot(&artistWindow, "game-artist");
+                Snapshot(&clients[3 - artist - guesser].main(), "game-guesser");
+            }
             first = false;
         }
 
@@ -153,8 +158,7 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
                 EXPECT_EQ(w.labRounds->text(), QStringLiteral("%1 of 10").arg(round));
             }
         }
-        if (round == 1)
-            Snapshot(&clients[artist].main(), "game-artist");
+
     }
 
     // The highest score wins; on a tie the earlier slot.

@@ -627,12 +627,17 @@ void wMain::noWordLists()
     setupGame().NoWordlists();
     // A modal box runs its own event loop: shown from here, the socket's next
     // read would be dispatched inside this frame's handler. It waits until the
-    // dispatcher has returned.
+    // dispatcher has returned. One box at a time: answers that arrive while
+    // it is pending or up would otherwise stack boxes inside boxes.
+    if (m_noWordListsBox)
+        return;
+    m_noWordListsBox = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             QWidget* parent = m_setupGame ? static_cast<QWidget*>(m_setupGame) : this;
             m_dialogs->warning(parent, T(text::kNoWordlistsTitle), T(text::kNoWordlistsText));
+            m_noWordListsBox = false;
         },
         Qt::QueuedConnection);
 }

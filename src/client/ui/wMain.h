@@ -177,6 +177,7 @@ private:
     QPointer<wUserInfo> m_userInfo;
     QPointer<wChatBar> m_chatBar;
     QPointer<wSetupGame> m_setupGame;
+    bool m_noWordListsBox = false;  // the warning is pending or up
     // The setup dialog, opened first when an answer finds it closed.
     wSetupGame& setupGame();
     // Chat input, slash commands, sounds and the version check.

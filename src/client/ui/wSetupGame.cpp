@@ -20,10 +20,12 @@ QString T(const char* latin1)
     return QLatin1String(latin1);
 }
 
-constexpr int kWidth = 472;
+constexpr int kWidth = 540;
 constexpr int kHeight = 318;
 constexpr int kRowHeight = 26;
-constexpr int kBoxLeft = 160;
+constexpr int kBoxLeft = 184;
+constexpr int kOptionsWidth = 330;
+constexpr int kListLeft = kOptionsWidth + 16;
 
 QLabel* Caption(QWidget* parent, const char* caption, int row, bool enabled = true)
 {
@@ -77,12 +79,12 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
 
     Frame2 = new QGroupBox(T(text::kSetupOptionsFrame), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(8, 78, 278, 190);
+    Frame2->setGeometry(8, 78, kOptionsWidth, 190);
     labRoomName = Caption(Frame2, text::kRoomNameLabel, 0);
     labRoomName->setObjectName(QStringLiteral("labRoomName"));
-    txtRoomName = Box(Frame2, "txtRoomName", text::kUnknownRoom, 0, 108, false);
+    txtRoomName = Box(Frame2, "txtRoomName", text::kUnknownRoom, 0, 136, false);
     Caption(Frame2, text::kDescriptionLabel, 1);
-    txtDescription = Box(Frame2, "txtDescription", text::kNoDescription, 1, 108, false);
+    txtDescription = Box(Frame2, "txtDescription", text::kNoDescription, 1, 136, false);
     Caption(Frame2, text::kPlayerLimitLabel, 2);
     txtPlayerLimit = Box(Frame2, "txtPlayerLimit", "0", 2, 42, true);
     cmdPlayerLimitUp = Arrow(Frame2, "cmdPlayerLimitUp", Qt::UpArrow, 2, true);
@@ -103,7 +105,7 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
 
     lvwWordlist = new QTreeWidget(this);
     lvwWordlist->setObjectName(QStringLiteral("lvwWordlist"));
-    lvwWordlist->setGeometry(294, 84, kWidth - 302, 184);
+    lvwWordlist->setGeometry(kListLeft, 84, kWidth - kListLeft - 8, 184);
     lvwWordlist->setColumnCount(1);
     lvwWordlist->setHeaderLabels({T(text::kWordlistColumn)});
     lvwWordlist->setRootIsDecorated(false);
@@ -111,17 +113,17 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
 
     labStatus = new QLabel(T(text::kSetupWaiting), this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
-    labStatus->setGeometry(10, 282, 270, 20);
+    labStatus->setGeometry(10, 282, kOptionsWidth, 20);
 
     cmdStartGame = new QPushButton(T(text::kStartGame), this);
     cmdStartGame->setObjectName(QStringLiteral("cmdStartGame"));
-    cmdStartGame->setGeometry(294, 278, 84, 28);
+    cmdStartGame->setGeometry(kListLeft, 278, 88, 28);
     cmdStartGame->setToolTip(T(text::kStartGameTip));
     cmdStartGame->setEnabled(false);
     cmdStartGame->setDefault(true);
     cmdCancel = new QPushButton(T(text::kCancel), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(kWidth - 8 - 84, 278, 84, 28);
+    cmdCancel->setGeometry(kWidth - 8 - 88, 278, 88, 28);
     cmdCancel->setToolTip(T(text::kCancelTip));
 
     for (QLineEdit* box : {txtPlayerLimit, txtTotalRounds})
@@ -160,6 +162,8 @@ void wSetupGame::Load(const QString& hostName)
 void wSetupGame::AddWordlistNames(const QList<QByteArray>& names)
 {
     for (const QByteArray& name : names) {
+        if (lvwWordlist->topLevelItemCount() >= kMaxWordlists)
+            return;
         auto* row = new QTreeWidgetItem(lvwWordlist, {FromWire(name)});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);

@@ -20,6 +20,10 @@ struct NumberRange;
 class wSetupGame final : public QDialog {
     Q_OBJECT
 public:
+    // A server has a handful of lists; rows past this many are dropped, so
+    // a server that repeats its answer without end cannot fill the memory.
+    static constexpr int kMaxWordlists = 1000;
+
     wSetupGame(ClientSession& session, QWidget* owner);
 
     // The loading steps: room name from the host name, status, shown
