@@ -4,6 +4,7 @@
 #include "ClientTestKit.h"
 
 #include "PadWidget.h"
+#include "wChatBar.h"
 #include "wSetupGame.h"
 
 #include <QAction>
@@ -135,6 +136,19 @@ TEST_F(GameWindow, RoundsAsGuesserAndAsArtistOnTheWidgets)
     EXPECT_TRUE(w.txtChat->isEnabled());
     EXPECT_FALSE(w.cmdStartGameSkipGo->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return score(2) == "0"; }, kWaitMs));
+}
+
+TEST_F(GameWindow, TheFloatingChatBarsInputFollowsTheMainInput)
+{
+    w.mCHATBAR_FLOAT->trigger();
+    ASSERT_NE(w.chatBar(), nullptr);
+    QLineEdit* barInput = w.chatBar()->txtChat;
+    server.sendAll({msg::Build(s2c::NewArtist, {"100001"}), msg::Build(s2c::NewWord, {"Kite"})});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.labWord->text() == "Kite"; }, kWaitMs));
+    EXPECT_FALSE(barInput->isEnabled());
+    server.send(msg::Build(s2c::EndOfRound, {"Kite"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barInput->isEnabled(); }, kWaitMs));
+    EXPECT_TRUE(w.txtChat->isEnabled());
 }
 
 TEST_F(GameWindow, AutoSkipGoAnswersTheUsersClickOnly)

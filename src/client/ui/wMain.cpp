@@ -543,7 +543,7 @@ void wMain::controlsChanged()
     chkAutoSkipGo->setEnabled(c.chkAutoSkipGo);
     txtChat->setEnabled(c.txtChat);
     if (m_chatBar)
-        m_chatBar->txtChat->setEnabled(c.txtChat);
+        m_chatBar->txtChat->setEnabled(c.chatBarInput);
     cmdStartGameSkipGo->setText(FromWire(c.gameButtonCaption));
     cmdStartGameSkipGo->setEnabled(c.cmdStartGameSkipGo);
     QPalette face = QGuiApplication::palette();
