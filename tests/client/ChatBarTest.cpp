@@ -293,16 +293,20 @@ TEST_F(ChatBar, LinesFromTheBarGoOutOnceAndShareTheRepeatGuard)
     EXPECT_EQ(says, 4);
 }
 
-TEST_F(ChatBar, InputFollowsTheMainInputsEnabledState)
+TEST_F(ChatBar, InputIsOffWhileThisPlayerDrawsAndOnAgainAtTheEndOfARoundOrGame)
 {
     wChatBar* bar = floatBar();
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->txtChat->isEnabled());
-    session().SetArtist(100001);  // this player draws
-    EXPECT_FALSE(main().txtChat->isEnabled());
-    EXPECT_FALSE(bar->txtChat->isEnabled());
-    session().SetArtist(100000);
-    EXPECT_TRUE(bar->txtChat->isEnabled());
+    for (const QByteArray& end : {msg::Build(s2c::EndOfRound, {"apple"}), msg::Build(s2c::Winner, {"100000"})}) {
+        SCOPED_TRACE(end.left(end.indexOf('\x02')).constData());
+        session().SetArtist(100001);  // this player draws
+        EXPECT_FALSE(main().txtChat->isEnabled());
+        EXPECT_FALSE(bar->txtChat->isEnabled());
+        server.send(end);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->txtChat->isEnabled(), kWaitMs);
+        EXPECT_TRUE(main().txtChat->isEnabled());
+    }
 }
 
 } // namespace
