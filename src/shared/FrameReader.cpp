@@ -7,15 +7,22 @@ namespace dv {
 FrameReader::FeedResult FrameReader::feed(QByteArrayView arrival)
 {
     compact();
-    // Only the text after the last terminator can keep growing; whole frames
-    // in front of it are handed out next.
-    const qsizetype lastTerminator = arrival.lastIndexOf(kFrameTerminator);
-    const qsizetype unterminated = lastTerminator < 0 ? m_buffer.size() + arrival.size()
-                                                      : arrival.size() - lastTerminator - 1;
-    if (unterminated > kMaxUnterminated) {
-        discardRest();
-        return FeedResult::Overflow;
+    // Every run of bytes up to a terminator is one frame; the arrival's first
+    // run continues the unterminated tail already held.
+    qsizetype run = m_tail;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = arrival.indexOf(kFrameTerminator, from);
+        run += (at < 0 ? arrival.size() : at) - from;
+        if (run > kMaxUnterminated) {
+            discardRest();
+            return FeedResult::Overflow;
+        }
+        if (at < 0)
+            break;
+        from = at + 1;
+        run = 0;
     }
+    m_tail = run;
     m_buffer.append(arrival);
     return FeedResult::Ok;
 }
@@ -38,6 +45,7 @@ void FrameReader::discardRest()
 {
     m_buffer.clear();
     m_offset = 0;
+    m_tail = 0;
 }
 
 void FrameReader::compact()

@@ -14,14 +14,18 @@ namespace dv {
 class FrameReader {
 public:
     // The largest legitimate frame is about 4 KB; a peer that sends more than
-    // this without a terminator is misbehaving, and holding it would let one
-    // connection grow our memory without bound.
+    // this without a terminator is misbehaving. The bound holds for every
+    // frame, whether its terminator has arrived or not: a held tail would let
+    // one connection grow our memory without bound, and a huge whole frame
+    // would be handed to the dispatcher.
     static constexpr qsizetype kMaxUnterminated = 64 * 1024;
 
     enum class FeedResult { Ok, Overflow };
 
-    // Appends one arrival. On Overflow everything held is dropped and the
-    // caller is expected to end the connection.
+    // Appends one arrival. On Overflow (a frame, or the unterminated tail,
+    // longer than kMaxUnterminated) everything held is dropped, the frames in
+    // front of the long one included, and the caller is expected to end the
+    // connection.
     FeedResult feed(QByteArrayView arrival);
 
     struct Cut {
@@ -42,6 +46,7 @@ private:
 
     QByteArray m_buffer;
     qsizetype m_offset = 0;
+    qsizetype m_tail = 0;  // bytes held after the last terminator
 };
 
 } // namespace dv

@@ -428,6 +428,15 @@ TEST_F(Session, AServerThatNeverEndsAFrameIsCutOff)
     // The next connection starts with an empty buffer.
     logIn(100005);
     EXPECT_EQ(session.myUserId, 100005);
+
+    // A frame over the bound is not handled even when its terminator came with it.
+    sendUserList({Player(100000, "@Host"), Player(100005, "Painter")});
+    const int lines = session.transcript().lineCount();
+    feed(msg::Build(s2c::Say, {"100000", "hi"}) +
+         BuildFrame("SAY", "100000\x03" + QByteArray(FrameReader::kMaxUnterminated, 'x')));
+    EXPECT_EQ(session.transcript().lineCount(), lines + 1);
+    EXPECT_EQ(lastLine(), QStringLiteral("<SYSTEM>: ") + QLatin1String(text::kReceiveOverflow));
+    EXPECT_EQ(session.phase(), ConnectionPhase::Offline);
 }
 
 TEST_F(Session, DisconnectSendsPartAndNothingIsSentWhileClosed)

@@ -426,6 +426,13 @@ TEST_F(Sessions, ReceiveBufferOverflowClosesTheConnectionWithAnErrorLine)
     });
     ASSERT_NE(overflow, fx.logs.end());
     EXPECT_EQ(overflow->icon, LogIcon::Error);
+
+    // The bound is per frame: a long frame whose terminator comes with it is
+    // not relayed either.
+    const int c = join("cat");
+    arrive(c, "SAY\x02" + QByteArray(70000, 'x') + "\x01");
+    EXPECT_FALSE(isOpen(c));
+    EXPECT_EQ(frames(a), Frames{"PART 100002|Server closed connection"});
 }
 
 // ---- closing in the middle of things ------------------------------------------------

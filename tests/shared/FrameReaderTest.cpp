@@ -97,9 +97,40 @@ TEST(FrameReader, UnterminatedTextBeyondTheBoundOverflows)
     ASSERT_EQ(bulk.feed(many), FrameReader::FeedResult::Ok);
     EXPECT_EQ(Drain(bulk).frames.size(), 20000);
 
-    // A tail that is terminated later in the same arrival does not count.
-    FrameReader terminated;
-    ASSERT_EQ(terminated.feed(QByteArray(FrameReader::kMaxUnterminated - 1, 'x')), FrameReader::FeedResult::Ok);
-    ASSERT_EQ(terminated.feed(QByteArray(10, 'x') + '\x01'), FrameReader::FeedResult::Ok);
-    EXPECT_EQ(Drain(terminated).frames.size(), 1);
+}
+
+TEST(FrameReader, EveryFrameIsBoundedWhetherItsTerminatorHasArrivedOrNot)
+{
+    constexpr qsizetype kMax = FrameReader::kMaxUnterminated;
+    const QByteArray longest(kMax, 'x');
+    const QByteArray tooLong(kMax + 1, 'x');
+    struct Case {
+        const char* name;
+        QList<QByteArray> arrivals;
+        bool overflows;  // on the last arrival
+    };
+    const Case cases[] = {
+        {"longest frame in one arrival", {longest + '\x01'}, false},
+        {"longest frame behind a short one", {"A\x02\x01" + longest + '\x01'}, false},
+        {"longest frame over two arrivals", {longest.first(kMax - 1), "x\x01"}, false},
+        {"long frame terminated in its arrival", {tooLong + '\x01'}, true},
+        {"long frame behind a short one", {"A\x02\x01" + tooLong + "\x01" "B\x02\x01"}, true},
+        {"long frame whose end arrives later", {longest.first(kMax - 1), QByteArray(10, 'x') + '\x01'}, true},
+        {"long frame in the middle of an arrival", {"A\x02\x01", "B\x02" + tooLong + "\x01" "C\x02\x01"}, true},
+    };
+    for (const Case& c : cases) {
+        FrameReader reader;
+        for (qsizetype i = 0; i + 1 < c.arrivals.size(); ++i) {
+            ASSERT_EQ(reader.feed(c.arrivals[i]), FrameReader::FeedResult::Ok) << c.name;
+            Drain(reader);
+        }
+        const auto result = reader.feed(c.arrivals.last());
+        EXPECT_EQ(result, c.overflows ? FrameReader::FeedResult::Overflow : FrameReader::FeedResult::Ok) << c.name;
+        const Drained drained = Drain(reader);
+        if (c.overflows)
+            EXPECT_TRUE(drained.frames.isEmpty()) << c.name;  // nothing of it reaches a dispatcher
+        else
+            EXPECT_EQ(drained.frames.last().size(), kMax) << c.name;
+        EXPECT_EQ(reader.pending(), 0) << c.name;
+    }
 }
