@@ -112,7 +112,7 @@ QList<QByteArray> BuildGroups(const MessageSpec& spec, const QList<QList<QByteAr
 std::optional<QList<QByteArray>> Parse(const MessageSpec& spec, QByteArrayView data)
 {
     QList<QByteArray> fields = SplitFields(data);
-    if (spec.payload == Payload::Fields && fields.size() < spec.fieldCount)
+    if (fields.size() < spec.neededFields)
         return std::nullopt;
     return fields;
 }

@@ -46,8 +46,18 @@ struct MessageSpec {
     int fieldCount = 0;
     int dataCut = 0;        // the whole data is cut to this many bytes; 0 means uncut
     int groupsPerFrame = 0; // Payload::Groups only
+    // The fields the receiver's handler reads; a frame with fewer is ignored.
+    // Every listed field unless the entry says otherwise (a handler that
+    // takes the whole data, or only the first fields).
+    int neededFields = 0;
 
     QByteArrayView wordView() const { return QByteArrayView(word.data(), qsizetype(word.size())); }
+    constexpr MessageSpec needing(int count) const
+    {
+        MessageSpec spec = *this;
+        spec.neededFields = count;
+        return spec;
+    }
 };
 
 namespace detail {
@@ -58,6 +68,7 @@ constexpr MessageSpec Make(std::string_view word, Direction direction, Payload p
     MessageSpec spec{word, direction, payload, {}, 0, dataCut, groupsPerFrame};
     for (const FieldSpec& field : fields)
         spec.fields[static_cast<std::size_t>(spec.fieldCount++)] = field;
+    spec.neededFields = payload == Payload::Fields ? spec.fieldCount : 0;
     return spec;
 }
 constexpr MessageSpec Fields(std::string_view word, Direction d, std::initializer_list<FieldSpec> f,
@@ -106,8 +117,9 @@ using detail::Dash;
 using detail::Fields;
 inline constexpr Direction D = Direction::ToClient;
 
-inline constexpr MessageSpec Greeting = Fields(kServerGreeting, D, {{"version"}});
-inline constexpr MessageSpec OldVersion = Fields("OLDVERSION", D, {{"minimum"}});
+// The client reads nothing of the greeting or of "OLDVERSION" but the word.
+inline constexpr MessageSpec Greeting = Fields(kServerGreeting, D, {{"version"}}).needing(0);
+inline constexpr MessageSpec OldVersion = Fields("OLDVERSION", D, {{"minimum"}}).needing(0);
 inline constexpr MessageSpec UserOk = Fields("USEROK", D, {{"id"}});
 inline constexpr MessageSpec PassOk = Fields("PASSOK", D, {{"motd", 2048}, {"server", 20}, {"word"},
                                                            {"round"}, {"rounds"}});
@@ -126,7 +138,8 @@ inline constexpr MessageSpec NickChg = Fields("NICKCHG", D, {{"id"}, {"nickname"
 inline constexpr MessageSpec InfoChg = Fields("INFOCHG", D, {{"id"}, {"note", 60}});
 inline constexpr MessageSpec UserInfo = Fields("USERINFO", D, {{"nickname"}, {"age"}, {"gender"},
                                                                {"location"}, {"homepage"}, {"quote"}});
-inline constexpr MessageSpec Admin = Fields("ADMIN", D, {{"id"}, {"nickname"}});
+// The client names the new admin by its list entry, not by field 2.
+inline constexpr MessageSpec Admin = Fields("ADMIN", D, {{"id"}, {"nickname"}}).needing(1);
 inline constexpr MessageSpec KickInfo = Fields("KICKINFO", D, {{"admin"}, {"kicked"}, {"reason"}});
 inline constexpr MessageSpec Part = Fields("PART", D, {{"id"}, {"reason"}});
 inline constexpr MessageSpec NoWordLists = Dash("NOWORDLISTS", D);
@@ -143,10 +156,11 @@ inline constexpr MessageSpec WordSkipped = Fields("WORDSKIPPED", D, {{"word"}});
 inline constexpr MessageSpec EndOfRound = Fields("ENDOFROUND", D, {{"word"}});
 inline constexpr MessageSpec Winner = Fields("WINNER", D, {{"id"}});
 inline constexpr MessageSpec ResetScores = Dash("RESETSCORES", D);
-inline constexpr MessageSpec ServerMsg = Fields("SERVERMSG", D, {{"text", 512}});
+// These three show the whole data, empty or not.
+inline constexpr MessageSpec ServerMsg = Fields("SERVERMSG", D, {{"text", 512}}).needing(0);
 inline constexpr MessageSpec Notice = Fields("NOTICE", D, {{"text"}});
-inline constexpr MessageSpec KickOp = Fields("KICKOP", D, {{"reason", 512}});
-inline constexpr MessageSpec ServerQuit = Fields("SERVERQUIT", D, {{"text"}});
+inline constexpr MessageSpec KickOp = Fields("KICKOP", D, {{"reason", 512}}).needing(0);
+inline constexpr MessageSpec ServerQuit = Fields("SERVERQUIT", D, {{"text"}}).needing(0);
 inline constexpr MessageSpec Ping = Dash("PING", D);
 
 // A player's own "PART" reason is cut to this before it is relayed.
@@ -175,8 +189,8 @@ QByteArray Build(const MessageSpec& spec);
 // to the data cut. No items give no frames.
 QList<QByteArray> BuildGroups(const MessageSpec& spec, const QList<QList<QByteArray>>& items);
 
-// The fields of received data when it holds at least the fields the catalogue
-// lists (extra fields are kept); nothing when a field is missing.
+// The fields of received data when it holds at least the fields its handler
+// needs (neededFields; extra fields are kept); nothing when one is missing.
 std::optional<QList<QByteArray>> Parse(const MessageSpec& spec, QByteArrayView data);
 
 } // namespace dv::msg

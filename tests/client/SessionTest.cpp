@@ -258,6 +258,40 @@ TEST_F(Session, FramesShortOfAFieldAndUnknownWordsAreIgnored)
     EXPECT_TRUE(transport.sent.isEmpty());
 }
 
+TEST_F(Session, HandlersThatNeedLessThanTheWholeRecordStillRun)
+{
+    // An empty greeting still gets the user record.
+    session.ConnectToServer("127.0.0.1");
+    transport.socketState = SocketState::Connected;
+    session.OnConnect();
+    transport.sent.clear();
+    feed(BuildFrame(msg::s2c::Greeting.wordView(), ""));
+    EXPECT_EQ(transport.sentWords(), QList<QByteArray>{"USER"});
+
+    logInWithTwo();
+    // "ADMIN" names the admin by its entry; its nickname field may be missing.
+    feed(BuildFrame("ADMIN", "100000"));
+    EXPECT_EQ(lastLine(), "<SYSTEM>: Host has been made into an admin.");
+    EXPECT_EQ(session.labels().labAdmin, "Host");
+    const int lines = session.transcript().lineCount();
+    feed(BuildFrame("SERVERMSG", ""));
+    EXPECT_EQ(session.transcript().lineCount(), lines + 1);  // an empty message is an empty line
+    feed(BuildFrame("KICKOP", ""));
+    EXPECT_EQ(lastLine(), "<SYSTEM>: You have been kicked from the server by the operator for the following "
+                          "reason: ");
+    EXPECT_EQ(transport.sentWords(), QList<QByteArray>{"NOP"});
+    feed(BuildFrame("SERVERQUIT", ""));
+    EXPECT_EQ(session.phase(), ConnectionPhase::Offline);
+    EXPECT_EQ(lastLine(), "<SYSTEM>: Disconnected from server.");
+
+    // "OLDVERSION" without the server's minimum still ends the login.
+    session.ConnectToServer("127.0.0.1");
+    transport.socketState = SocketState::Connected;
+    session.OnConnect();
+    feed(BuildFrame("OLDVERSION", ""));
+    EXPECT_EQ(session.phase(), ConnectionPhase::Offline);
+}
+
 TEST_F(Session, PingKickOpAndUserInfoAnswers)
 {
     logInWithTwo();

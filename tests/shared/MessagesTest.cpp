@@ -67,13 +67,19 @@ TEST(Messages, GroupsGoTenToAFrameWithoutATrailingSeparator)
     EXPECT_EQ(Frame::Parse(wordFrames[0].chopped(1)).data.size(), 4096);
 }
 
-TEST(Messages, ParseNeedsEveryListedField)
+TEST(Messages, ParseNeedsTheFieldsItsHandlerReads)
 {
     EXPECT_FALSE(Parse(s2c::Join, "100000\x03" "bob").has_value());
     const auto join = Parse(s2c::Join, "100000\x03" "bob\x03" "0\x03" "extra");
     ASSERT_TRUE(join.has_value());
     EXPECT_EQ(join->at(1), "bob");
     EXPECT_FALSE(Parse(c2s::Kick, "").has_value());
+
+    // Handlers that read fewer fields than the message lists.
+    EXPECT_TRUE(Parse(s2c::Admin, "100000").has_value());
+    EXPECT_FALSE(Parse(s2c::Admin, "").has_value());
+    for (const MessageSpec* spec : {&s2c::Greeting, &s2c::OldVersion, &s2c::ServerMsg, &s2c::KickOp, &s2c::ServerQuit})
+        EXPECT_TRUE(Parse(*spec, "").has_value()) << spec->word;
 }
 
 TEST(Messages, CatalogueHasEveryWordOnceInEachDirection)
