@@ -435,17 +435,30 @@ TEST_F(Session, ErrorKeepsTheGameButtonsColour)
 
 TEST_F(Session, OldVersionExplainsAndGoesOffline)
 {
-    session.options.downloadPage = "http://get.example/dl";
-    session.ConnectToServer("127.0.0.1");
-    transport.socketState = SocketState::Connected;
-    session.OnConnect();
-    feed(msg::Build(s2c::OldVersion, {"99304"}));
-    EXPECT_EQ(session.transcript().lineText(session.transcript().lineCount() - 2),
-              "<SYSTEM>: Sorry, but you are using an old version of the Doodlevox client. You will need to go to "
-              "http://get.example/dl and download the latest version.");
-    EXPECT_EQ(lastLine(), "<SYSTEM>: Disconnected from server.");
-    EXPECT_TRUE(controls().mCONNECT);
-    EXPECT_EQ(transport.socketState, SocketState::Closed);
+    struct Case {
+        QByteArray downloadPage;
+        QString line;
+    };
+    const Case cases[] = {
+        {"http://get.example/dl",
+         "<SYSTEM>: Sorry, but you are using an old version of the Doodlevox client. You will need to go to "
+         "http://get.example/dl and download the latest version."},
+        // Without a download address the line names the setting that is missing.
+        {"", "<SYSTEM>: Sorry, but you are using an old version of the Doodlevox client. You will need to "
+             "download the latest version. No download address is set. Add \"Download Host\" to the [Links] "
+             "section of Client.ini."},
+    };
+    for (const Case& c : cases) {
+        session.options.downloadPage = c.downloadPage;
+        session.ConnectToServer("127.0.0.1");
+        transport.socketState = SocketState::Connected;
+        session.OnConnect();
+        feed(msg::Build(s2c::OldVersion, {"99304"}));
+        EXPECT_EQ(session.transcript().lineText(session.transcript().lineCount() - 2), c.line);
+        EXPECT_EQ(lastLine(), "<SYSTEM>: Disconnected from server.");
+        EXPECT_TRUE(controls().mCONNECT);
+        EXPECT_EQ(transport.socketState, SocketState::Closed);
+    }
 }
 
 TEST_F(Session, AServerThatNeverEndsAFrameIsCutOff)

@@ -286,9 +286,10 @@ void ClientSession::HandleServerGreeting(const Fields&, const QByteArray&)
 
 void ClientSession::HandleOldVersion(const Fields&, const QByteArray&)
 {
-    AddChatLine(S(t::kSystem), S(t::kOldVersion) + S(t::kOldVersionGoTo) + W(options.downloadPage) +
-                                   S(t::kOldVersionDownload),
-                colour::kBrownRed);
+    const QString whereToGo = options.downloadPage.isEmpty()
+                                  ? S(t::kOldVersionNoDownload) + S(t::kDownloadNotConfigured)
+                                  : S(t::kOldVersionGoTo) + W(options.downloadPage) + S(t::kOldVersionDownload);
+    AddChatLine(S(t::kSystem), S(t::kOldVersion) + whereToGo, colour::kBrownRed);
     OnClose();
 }
 

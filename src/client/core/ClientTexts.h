@@ -42,6 +42,8 @@ inline constexpr char kOldVersion[] =
     "Sorry, but you are using an old version of the Doodlevox client. You will need ";
 inline constexpr char kOldVersionGoTo[] = "to go to ";
 inline constexpr char kOldVersionDownload[] = " and download the latest version.";
+// Without a download address the line ends with kDownloadNotConfigured.
+inline constexpr char kOldVersionNoDownload[] = "to download the latest version. ";
 inline constexpr char kDisconnected[] = "Disconnected from server.";
 inline constexpr char kRefused[] =
     "There doesn't appear to be a Doodlevox server running on the remote machine. If it is a valid Doodlevox "
