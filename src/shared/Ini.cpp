@@ -51,15 +51,14 @@ struct KeyLine {
     QByteArray value;
 };
 
+// The value is kept as written after the equals sign; AsRead makes it what a
+// read returns.
 std::optional<KeyLine> ParseKeyLine(const QByteArray& line)
 {
     const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
-    QByteArray value = line.mid(equals + 1).trimmed();
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return KeyLine{line.left(equals).trimmed(), value};
+    return KeyLine{line.left(equals).trimmed(), line.mid(equals + 1)};
 }
 
 struct Location {
@@ -94,13 +93,20 @@ Location Locate(const QList<QByteArray>& lines, const QByteArray& section, const
 
 } // namespace
 
+QByteArray AsRead(QByteArrayView written)
+{
+    QByteArrayView value = written.trimmed();
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return CutTo(value.toByteArray(), kMaxValueLength);
+}
+
 QByteArray ReadValue(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue,
                      const QString& path)
 {
     const QList<QByteArray> lines = ReadLines(path);
     const Location at = Locate(lines, section, key);
-    const QByteArray value = at.keyLine < 0 ? defaultValue : ParseKeyLine(lines[at.keyLine])->value;
-    return CutTo(value, kMaxValueLength);
+    return at.keyLine < 0 ? CutTo(defaultValue, kMaxValueLength) : AsRead(ParseKeyLine(lines[at.keyLine])->value);
 }
 
 QString ReadString(const QString& section, const QString& key, const QString& defaultValue,

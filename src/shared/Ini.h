@@ -13,6 +13,10 @@ namespace dv::INI {
 // Longest value a read returns; longer values are cut to this.
 inline constexpr qsizetype kMaxValueLength = 254;
 
+// What a read gives back for a value written as it stands: blanks trimmed at
+// both ends, one pair of enclosing quotes removed, cut to kMaxValueLength.
+QByteArray AsRead(QByteArrayView written);
+
 // The stored value, or the default when the file, section or key is missing.
 QByteArray ReadValue(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue,
                      const QString& path);

@@ -146,6 +146,62 @@ TEST_F(Servers, RemovingRewritesTheSectionInOrder)
     EXPECT_EQ(book.LoadServerFavourites(), (QList<ServerEntry>{a, c}));
 }
 
+TEST_F(Servers, AnEntryIsComparedAsItReadsBack)
+{
+    // Blanks at the ends and a value over 254 bytes come back trimmed and cut,
+    // so a second connect must find them there.
+    const ServerEntry entries[] = {
+        {" 10.0.0.7", "Den", "LAN party  "},
+        {"10.0.0.8", "Long", QByteArray(300, 'd')},
+    };
+    for (const ServerEntry& entry : entries) {
+        EXPECT_TRUE(book.AddToServerHistory(entry)) << entry.address.constData();
+        EXPECT_FALSE(book.AddToServerHistory(entry)) << entry.address.constData();
+        EXPECT_TRUE(book.AddToServerFavourites(entry)) << entry.address.constData();
+        EXPECT_FALSE(book.AddToServerFavourites(entry)) << entry.address.constData();
+    }
+    EXPECT_EQ(book.StoredCount(ServerList::History), 2);
+    EXPECT_EQ(book.StoredCount(ServerList::Favourites), 2);
+    // The row read back, connected to again, is the same entry.
+    for (const ServerEntry& row : book.LoadServerHistory())
+        EXPECT_FALSE(book.AddToServerHistory(row)) << row.address.constData();
+    EXPECT_EQ(book.StoredCount(ServerList::History), 2);
+}
+
+TEST_F(Servers, AHugeCountReadsWhatIsThereAndAppendsAfterIt)
+{
+    const ServerEntry a{"a", "A", "first"}, b{"b", "B", "second"}, added{"c", "C", "third"};
+    for (const char* count : {"2147483647", "99999999999999", "1001"}) {
+        SCOPED_TRACE(count);
+        write(QByteArray("[Server History]\nServer History Count=") + count +
+              "\nServer History[1]=a\xAC" "A\xAC" "first\nServer History[3]=b\xAC" "B\xAC" "second\n"
+              "[Server Favourites]\nServer Favourites Count=" + count +
+              "\nServer Favourites[1]=a\xAC" "A\xAC" "first\nServer Favourites[3]=b\xAC" "B\xAC" "second\n");
+        EXPECT_EQ(book.LoadServerHistory(), (QList<ServerEntry>{a, b}));
+        EXPECT_EQ(book.LoadServerFavourites(), (QList<ServerEntry>{a, b}));
+        EXPECT_TRUE(book.AddToServerFavourites(added));
+        EXPECT_FALSE(book.AddToServerHistory(added));
+        EXPECT_TRUE(book.AddToServerHistory({"d", "D", "fourth"}));
+        EXPECT_EQ(book.LoadServerFavourites(), (QList<ServerEntry>{a, b, added}));
+        EXPECT_EQ(book.LoadServerHistory(), (QList<ServerEntry>{a, b, {"d", "D", "fourth"}}));
+    }
+}
+
+TEST_F(Servers, AFullListMakesRoomByDroppingItsOldestEntry)
+{
+    QList<ServerEntry> rows;
+    for (int i = 1; i <= ServerBook::kMaxEntries; ++i)
+        rows.append({"h" + QByteArray::number(i), "N", "D"});
+    book.SaveServerHistory(rows);
+    EXPECT_EQ(book.LoadServerHistory(), rows);
+    const ServerEntry newest{"new", "N", "D"};
+    EXPECT_TRUE(book.AddToServerHistory(newest));
+    const QList<ServerEntry> loaded = book.LoadServerHistory();
+    ASSERT_EQ(loaded.size(), ServerBook::kMaxEntries);
+    EXPECT_EQ(loaded.first(), rows[1]);
+    EXPECT_EQ(loaded.last(), newest);
+}
+
 TEST_F(Servers, BrokenAndDuplicateEntriesAreSkipped)
 {
     write("[Server History]\nServer History Count=4\nServer History[1]=nosign\n"

@@ -47,14 +47,20 @@ int ServerBook::StoredCount(ServerList list) const
     return ReadInt32(INI::ReadValue(section.name, section.countKey, "-1", m_path));
 }
 
+// The highest entry number a read looks at.
+int ServerBook::LastNumber(ServerList list) const
+{
+    return std::min(StoredCount(list), kMaxEntries);
+}
+
 QList<ServerEntry> ServerBook::Load(ServerList list) const
 {
     const Section section = SectionOf(list);
-    const int count = StoredCount(list);
+    const int last = LastNumber(list);
     QList<ServerEntry> entries;
     // The history has always been read from entry 0, though entries are
     // written from 1; an entry 0 is harmless and kept for old files.
-    for (int n = list == ServerList::History ? 0 : 1; n <= count; ++n) {
+    for (int n = list == ServerList::History ? 0 : 1; n <= last; ++n) {
         const QByteArray value = INI::ReadValue(section.name, EntryKey(section, n), QByteArray(), m_path);
         if (!value.contains(kServerSeparator))
             continue;
@@ -66,12 +72,12 @@ QList<ServerEntry> ServerBook::Load(ServerList list) const
     return entries;
 }
 
-bool ServerBook::Contains(ServerList list, const QByteArray& joined) const
+bool ServerBook::Contains(ServerList list, const QByteArray& stored) const
 {
     const Section section = SectionOf(list);
-    const int count = StoredCount(list);
-    for (int n = 0; n <= count; ++n) {
-        if (INI::ReadValue(section.name, EntryKey(section, n), QByteArray(), m_path) == joined)
+    const int last = LastNumber(list);
+    for (int n = 0; n <= last; ++n) {
+        if (INI::ReadValue(section.name, EntryKey(section, n), QByteArray(), m_path) == stored)
             return true;
     }
     return false;
@@ -79,16 +85,26 @@ bool ServerBook::Contains(ServerList list, const QByteArray& joined) const
 
 void ServerBook::Append(ServerList list, const ServerEntry& entry) const
 {
+    const int count = StoredCount(list);
+    if (count >= kMaxEntries) {
+        QList<ServerEntry> rows = Load(list);
+        if (rows.size() >= kMaxEntries)
+            rows.remove(0, rows.size() - kMaxEntries + 1);
+        rows.append(entry);
+        Save(list, rows);
+        return;
+    }
     const Section section = SectionOf(list);
-    const int count = std::max(0, StoredCount(list)) + 1;
-    INI::WriteValue(section.name, section.countKey, NumberText(count), m_path);
-    INI::WriteValue(section.name, EntryKey(section, count), entry.Joined(), m_path);
+    const int number = std::max(0, count) + 1;
+    INI::WriteValue(section.name, section.countKey, NumberText(number), m_path);
+    INI::WriteValue(section.name, EntryKey(section, number), entry.Joined(), m_path);
 }
 
 bool ServerBook::AddToServerHistory(const ServerEntry& entry) const
 {
-    const QByteArray joined = entry.Joined();
-    if (Contains(ServerList::History, joined) || Contains(ServerList::Favourites, joined))
+    // The file gives back values trimmed and cut: compare the entry the same way.
+    const QByteArray stored = INI::AsRead(entry.Joined());
+    if (Contains(ServerList::History, stored) || Contains(ServerList::Favourites, stored))
         return false;
     Append(ServerList::History, entry);
     return true;
@@ -96,7 +112,7 @@ bool ServerBook::AddToServerHistory(const ServerEntry& entry) const
 
 bool ServerBook::AddToServerFavourites(const ServerEntry& entry) const
 {
-    if (Contains(ServerList::Favourites, entry.Joined()))
+    if (Contains(ServerList::Favourites, INI::AsRead(entry.Joined())))
         return false;
     Append(ServerList::Favourites, entry);
     return true;

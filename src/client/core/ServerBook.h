@@ -28,6 +28,11 @@ enum class ServerList { History, Favourites };
 
 class ServerBook {
 public:
+    // The most entries a list holds. Entries are read up to this number
+    // whatever the count says, so a damaged or hand-edited count cannot make
+    // the browser read for ever.
+    static constexpr int kMaxEntries = 1000;
+
     explicit ServerBook(QString settingsPath) : m_path(std::move(settingsPath)) {}
 
     // Whether the history's count key holds anything but "0" (a missing key
@@ -35,13 +40,17 @@ public:
     bool HasHistory() const;
     // The stored count, or -1 when the count key is missing.
     int StoredCount(ServerList list) const;
-    // The entries in stored order. An entry that is missing or holds no "¬"
-    // is skipped, and an entry equal to an earlier one is shown once.
+    // The entries in stored order, numbered up to the count but no further
+    // than kMaxEntries. An entry that is missing or holds no "¬" is skipped,
+    // and an entry equal to an earlier one is shown once.
     QList<ServerEntry> LoadServerHistory() const { return Load(ServerList::History); }
     QList<ServerEntry> LoadServerFavourites() const { return Load(ServerList::Favourites); }
 
     // Appends unless the exact entry is already in the history or among the
-    // favourites. True when it was written.
+    // favourites (compared as it would read back: trimmed and cut to the
+    // INI reader's length). True when it was written. A count at or past
+    // kMaxEntries makes the append rewrite the list as it reads, numbered from
+    // 1, dropping its oldest entries to make room.
     bool AddToServerHistory(const ServerEntry& entry) const;
     // Appends unless the exact entry is already a favourite. True when written.
     bool AddToServerFavourites(const ServerEntry& entry) const;
@@ -52,7 +61,8 @@ public:
 
 private:
     QList<ServerEntry> Load(ServerList list) const;
-    bool Contains(ServerList list, const QByteArray& joined) const;
+    int LastNumber(ServerList list) const;
+    bool Contains(ServerList list, const QByteArray& stored) const;
     void Append(ServerList list, const ServerEntry& entry) const;
     void Save(ServerList list, const QList<ServerEntry>& rows) const;
 
