@@ -179,6 +179,39 @@ TEST_F(ClientWindows, ProfileEditorKeepsStoredValuesLongerThanItsTypingLimits)
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
     EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), nickname);
     EXPECT_EQ(INI::ReadValue("Player Information", "Age", "", client.settingsPath), "100");
+
+    // What is typed keeps the typing limits: a long value may be shortened
+    // but not grown, and typed anew it stops at the limit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.main().profileEditor() == nullptr; }, kWaitMs));
+    client.main().ShowProfileEditor();
+    ProfileFields& g = *client.main().profileEditor()->fraInformation;
+    g.txtPlayerName->end(false);
+    QTest::keyClicks(g.txtPlayerName, "xy");
+    EXPECT_EQ(g.txtPlayerName->text(), QString::fromLatin1(nickname));
+    QTest::keyClick(g.txtPlayerName, Qt::Key_Backspace);
+    QTest::keyClicks(g.txtPlayerName, "xy");
+    EXPECT_EQ(g.txtPlayerName->text(), QString::fromLatin1(nickname.chopped(1)));
+    g.txtPlayerName->selectAll();
+    QTest::keyClicks(g.txtPlayerName, QString(25, QLatin1Char('q')));
+    EXPECT_EQ(g.txtPlayerName->text(), QString(20, QLatin1Char('q')));
+    g.txtPlayerAge->selectAll();
+    QTest::keyClicks(g.txtPlayerAge, "123");
+    EXPECT_EQ(g.txtPlayerAge->text(), "12");
+}
+
+TEST_F(ClientWindows, ProfileEditorLeftOpenShowsANicknameChangedByCommand)
+{
+    TestClient client;
+    client.main().ShowProfileEditor();
+    wUserProfile* editor = client.main().profileEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(client.main().txtChat, "/nick Sketcher");
+    QTest::keyClick(client.main().txtChat, Qt::Key_Return);
+    EXPECT_EQ(client.session().profileNickname, "Sketcher");
+    EXPECT_EQ(editor->fraInformation->txtPlayerName->text(), "Sketcher");
+    QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(client.session().profileNickname, "Sketcher");
+    EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), "Sketcher");
 }
 
 TEST_F(ClientWindows, RoomLabelsShowServerTextAsTyped)

@@ -161,6 +161,8 @@ void UserCommands::Nick(const Words& words)
     }
     // The profile keeps the whole name; the room sees its first 20 characters.
     m_session.profileNickname = nickname;
+    if (hooks.nicknameChanged)
+        hooks.nicknameChanged();
     const QByteArray shown = CutTo(nickname, c2s::NickChg.fields[0].cut);
     m_session.SendToServer(Build(c2s::NickChg, {shown}));
     // Offline both ids are 0: that does not make us the admin of anything.

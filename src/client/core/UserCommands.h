@@ -22,6 +22,8 @@ struct UserCommandHooks {
     std::function<void()> showReservedNickname;
     // Closes the main window, which ends the program.
     std::function<void()> closeMainWindow;
+    // "/nick" changed the profile's nickname.
+    std::function<void()> nicknameChanged;
 };
 
 class UserCommands {

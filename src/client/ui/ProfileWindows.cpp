@@ -18,11 +18,40 @@
 namespace dv::client {
 
 namespace {
+// The typing limits hold for what is typed. A longer value the program puts
+// in (a nickname set by "/nick", a server's record) is shown whole; an edit
+// may shorten it but never makes the field longer than its limit or the text
+// it already holds.
+constexpr char kTypingLimit[] = "typingLimit";
+
+int AllowedLength(const QLineEdit* edit, qsizetype textLength)
+{
+    return std::max(edit->property(kTypingLimit).toInt(), int(textLength));
+}
+
+void FitAllowedLength(QLineEdit* edit)
+{
+    const int allowed = AllowedLength(edit, edit->text().size());
+    if (edit->maxLength() == allowed)
+        return;
+    const int cursor = edit->cursorPosition();
+    edit->setMaxLength(allowed);  // puts the cursor at the end
+    edit->setCursorPosition(cursor);
+}
+
+void ShowValue(QLineEdit* edit, const QString& text)
+{
+    edit->setMaxLength(AllowedLength(edit, text.size()));
+    edit->setText(text);
+}
+
 QLineEdit* Field(QWidget* parent, const char* name, int limit, bool centred)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
+    edit->setProperty(kTypingLimit, limit);
     edit->setMaxLength(limit);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { FitAllowedLength(edit); });
     if (centred)
         edit->setAlignment(Qt::AlignHCenter);
     return edit;
@@ -112,17 +141,14 @@ ProfileFields::ProfileFields(const QString& caption, const QString& homepageLabe
 void ProfileFields::fill(const QString& nickname, const QString& age, bool male, const QString& location,
                          const QString& homepage, const QString& quote)
 {
-    // The limits are for typing: a longer stored value (a nickname set by
-    // "/nick", a server's record) is shown and saved whole, not cut.
+    // A longer stored value is shown and saved whole, not cut.
     const std::pair<QLineEdit*, const QString&> values[] = {{txtPlayerName, nickname},
                                                             {txtPlayerAge, age},
                                                             {txtLocation, location},
                                                             {txtHomepage, homepage},
                                                             {txtQuote, quote}};
-    for (const auto& [edit, text] : values) {
-        edit->setMaxLength(std::max(edit->maxLength(), int(text.size())));
-        edit->setText(text);
-    }
+    for (const auto& [edit, text] : values)
+        ShowValue(edit, text);
     optGender[male ? 0 : 1]->setChecked(true);
     for (QLineEdit* edit : {txtLocation, txtHomepage, txtQuote})
         edit->setCursorPosition(0);
@@ -168,6 +194,11 @@ void wUserProfile::showWithNicknameSelected()
     activateWindow();
     fraInformation->txtPlayerName->setFocus();
     fraInformation->txtPlayerName->selectAll();
+}
+
+void wUserProfile::refillNickname()
+{
+    ShowValue(fraInformation->txtPlayerName, FromWire(m_session.profileNickname));
 }
 
 void wUserProfile::save()

@@ -43,6 +43,9 @@ public:
 
     // Shows the window with the whole nickname selected, so typing replaces it.
     void showWithNicknameSelected();
+    // The nickname changed while the editor was open ("/nick"): show the
+    // new one, so that Save does not write the old one back.
+    void refillNickname();
 
     ProfileFields* fraInformation;
     QPushButton* cmdOK;

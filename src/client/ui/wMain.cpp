@@ -364,6 +364,10 @@ void wMain::attachChat()
             ShowProfileEditor();
     };
     m_commands->hooks.closeMainWindow = [this] { close(); };
+    m_commands->hooks.nicknameChanged = [this] {
+        if (m_profile)
+            m_profile->refillNickname();
+    };
     m_chatSender = std::make_unique<ChatSender>(session, *m_commands);
     new ChatInputBox(txtChat, *m_chatSender, [this] { m_session->PlaySoundEvent(4); });
     m_versionCheck = new VersionCheck(this, mCHECKVERSION, session, *m_dialogs, m_links);
