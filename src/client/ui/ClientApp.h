@@ -27,12 +27,16 @@ struct ClientApp {
         connection.setSession(nullptr);
         connection.close();
         delete splash;
+        window.reset();  // before the session, which its unload still uses
     }
 
     ServerConnection connection;
-    // The session outlives the window that shows its transcript and players.
+    // The window is built before the session that reports to it, so the
+    // session's view is a whole window; it is destroyed first (above), so the
+    // session outlives the window that shows its transcript and players.
+    std::unique_ptr<wMain> window = std::make_unique<wMain>();
+    wMain& main = *window;
     ClientSession session{connection, main};
-    wMain main;
     QPointer<wSplash> splash;  // closes itself
 };
 
