@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QSaveFile>
 
 #include <optional>
@@ -13,82 +12,85 @@ namespace dv::INI {
 
 namespace {
 
-QList<QByteArray> ReadLines(const QString& path, bool* exists = nullptr)
+struct FileLines {
+    bool exists = false;
+    bool crlf = false;  // the file ends its lines with CR LF
+    QList<QByteArray> lines;
+};
+
+FileLines ReadLines(const QString& path)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (exists)
-        *exists = opened;
-    if (!opened)
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the newline that ends the last line
-    for (QByteArray& line : lines) {
+    FileLines file;
+    QFile in(path);
+    file.exists = in.open(QIODevice::ReadOnly);
+    if (!file.exists)
+        return file;
+    const QByteArray text = in.readAll();
+    file.crlf = text.first(std::min<qsizetype>(text.size(), 64 * 1024)).contains("\r\n");
+    file.lines = text.split('\n');
+    if (!file.lines.isEmpty() && file.lines.last().isEmpty())
+        file.lines.removeLast();  // the newline that ends the last line
+    for (QByteArray& line : file.lines) {
         if (line.endsWith('\r'))
             line.chop(1);
     }
-    return lines;
+    return file;
 }
 
-bool SameName(QByteArrayView a, QByteArrayView b)
+// Names match trimmed and without regard to (ASCII) case.
+QByteArray NameKey(QByteArrayView name)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return name.trimmed().toByteArray().toLower();
 }
 
 // The section name of a "[name]" line, or nothing for other lines.
-std::optional<QByteArray> SectionName(const QByteArray& line)
+std::optional<QByteArrayView> SectionName(QByteArrayView line)
 {
-    const QByteArray text = line.trimmed();
+    const QByteArrayView text = line.trimmed();
     if (!text.startsWith('['))
         return std::nullopt;
     const qsizetype close = text.indexOf(']');
-    return close < 0 ? text.mid(1) : text.mid(1, close - 1);
+    return close < 0 ? text.sliced(1) : text.sliced(1, close - 1);
 }
 
-struct KeyLine {
-    QByteArray key;
-    QByteArray value;
+// Where one section sits among the lines of a file.
+struct SectionLines {
+    qsizetype header = -1;     // the "[section]" line; -1 when there is none
+    qsizetype lastEntry = -1;  // last non-blank line of the section
+    QHash<QByteArray, qsizetype> keyLines;  // key name (NameKey) -> the key's first line
 };
 
-// The value is kept as written after the equals sign; AsRead makes it what a
-// read returns.
-std::optional<KeyLine> ParseKeyLine(const QByteArray& line)
+SectionLines Locate(const QList<QByteArray>& lines, const QByteArray& section)
 {
-    const qsizetype equals = line.indexOf('=');
-    if (equals < 0)
-        return std::nullopt;
-    return KeyLine{line.left(equals).trimmed(), line.mid(equals + 1)};
-}
-
-struct Location {
-    qsizetype sectionLine = -1;  // index of the "[section]" line
-    qsizetype keyLine = -1;      // index of the key's line within it
-    qsizetype lastEntry = -1;    // last non-blank line of the section
-};
-
-Location Locate(const QList<QByteArray>& lines, const QByteArray& section, const QByteArray& key)
-{
-    Location at;
-    bool inSection = false;
+    const QByteArray wanted = NameKey(section);
+    SectionLines at;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = SectionName(lines[i])) {
-            if (inSection)
+        const QByteArray& line = lines[i];
+        if (const auto name = SectionName(line)) {
+            if (at.header >= 0)
                 break;  // a later duplicate section is not looked at
-            inSection = SameName(*name, section);
-            if (inSection)
-                at.sectionLine = at.lastEntry = i;
+            if (NameKey(*name) == wanted)
+                at.header = at.lastEntry = i;
             continue;
         }
-        if (!inSection)
+        if (at.header < 0)
             continue;
-        if (!lines[i].trimmed().isEmpty())
+        if (!line.trimmed().isEmpty())
             at.lastEntry = i;
-        const auto entry = ParseKeyLine(lines[i]);
-        if (entry && at.keyLine < 0 && SameName(entry->key, key))
-            at.keyLine = i;
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray key = NameKey(QByteArrayView(line).first(equals));
+        if (!at.keyLines.contains(key))
+            at.keyLines.insert(key, i);
     }
     return at;
+}
+
+// The text after the key's equals sign, as written.
+QByteArray WrittenValue(const QByteArray& line)
+{
+    return line.mid(line.indexOf('=') + 1);
 }
 
 } // namespace
@@ -101,12 +103,27 @@ QByteArray AsRead(QByteArrayView written)
     return CutTo(value.toByteArray(), kMaxValueLength);
 }
 
+Section Section::Read(const QByteArray& section, const QString& path)
+{
+    const FileLines file = ReadLines(path);
+    const SectionLines at = Locate(file.lines, section);
+    Section read;
+    read.m_written.reserve(at.keyLines.size());
+    for (auto it = at.keyLines.cbegin(); it != at.keyLines.cend(); ++it)
+        read.m_written.insert(it.key(), WrittenValue(file.lines[it.value()]));
+    return read;
+}
+
+QByteArray Section::value(QByteArrayView key, const QByteArray& defaultValue) const
+{
+    const auto found = m_written.constFind(NameKey(key));
+    return found == m_written.cend() ? CutTo(defaultValue, kMaxValueLength) : AsRead(*found);
+}
+
 QByteArray ReadValue(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue,
                      const QString& path)
 {
-    const QList<QByteArray> lines = ReadLines(path);
-    const Location at = Locate(lines, section, key);
-    return at.keyLine < 0 ? CutTo(defaultValue, kMaxValueLength) : AsRead(ParseKeyLine(lines[at.keyLine])->value);
+    return Section::Read(section, path).value(key, defaultValue);
 }
 
 QString ReadString(const QString& section, const QString& key, const QString& defaultValue,
@@ -115,41 +132,53 @@ QString ReadString(const QString& section, const QString& key, const QString& de
     return FromWire(ReadValue(ToWire(section), ToWire(key), ToWire(defaultValue), path));
 }
 
-bool WriteValue(const QByteArray& section, const QByteArray& key, const QByteArray& value,
-                const QString& path)
+bool WriteValues(const QByteArray& section, const KeyValues& values, const QString& path)
 {
-    bool exists = false;
-    QList<QByteArray> lines = ReadLines(path, &exists);
+    FileLines file = ReadLines(path);
     // A file that is there but cannot be read must not be replaced by one
-    // that holds only this key.
-    if (!exists && QFileInfo::exists(path))
+    // that holds only these keys.
+    if (!file.exists && QFileInfo::exists(path))
         return false;
-    const QByteArray keyLine = key + '=' + value;
-    const Location at = Locate(lines, section, key);
-    if (at.keyLine >= 0) {
-        lines[at.keyLine] = keyLine;
-    } else if (at.sectionLine >= 0) {
-        lines.insert(at.lastEntry + 1, keyLine);
-    } else {
+    QList<QByteArray>& lines = file.lines;
+    const SectionLines at = Locate(lines, section);
+    QList<QByteArray> added;               // new keys for the end of the section, in order
+    QHash<QByteArray, qsizetype> addedAt;  // key name -> its place in added
+    for (const auto& [key, value] : values) {
+        const QByteArray keyLine = key + '=' + value;
+        const QByteArray name = NameKey(key);
+        if (const auto found = at.keyLines.constFind(name); found != at.keyLines.cend()) {
+            lines[*found] = keyLine;
+        } else if (const auto again = addedAt.constFind(name); again != addedAt.cend()) {
+            added[*again] = keyLine;
+        } else {
+            addedAt.insert(name, added.size());
+            added.append(keyLine);
+        }
+    }
+    if (at.header >= 0) {
+        const qsizetype end = at.lastEntry + 1;
+        lines = lines.first(end) + added + lines.sliced(end);
+    } else if (!added.isEmpty()) {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
             lines.append(QByteArray());
         lines.append('[' + section + ']');
-        lines.append(keyLine);
+        lines.append(added);
     }
 
     // Keep the file's own line ends; a new file gets plain newlines.
-    QByteArray eol = "\n";
-    if (exists) {
-        QFile original(path);
-        if (original.open(QIODevice::ReadOnly) && original.read(64 * 1024).contains("\r\n"))
-            eol = "\r\n";
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QByteArray eol = file.crlf ? "\r\n" : "\n";
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
         return false;
     for (const QByteArray& line : lines)
-        file.write(line + eol);
-    return file.commit();
+        out.write(line + eol);
+    return out.commit();
+}
+
+bool WriteValue(const QByteArray& section, const QByteArray& key, const QByteArray& value,
+                const QString& path)
+{
+    return WriteValues(section, {{key, value}}, path);
 }
 
 bool WriteString(const QString& section, const QString& key, const QString& value, const QString& path)

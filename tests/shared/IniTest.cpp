@@ -82,3 +82,26 @@ TEST_F(IniFile, WriteToAnUnwritablePlaceReportsFailure)
 {
     EXPECT_FALSE(INI::WriteValue("S", "K", "v", m_dir.filePath(QStringLiteral("no/such/dir/x.ini"))));
 }
+
+TEST_F(IniFile, ASectionReadOnceGivesWhatEachReadGives)
+{
+    write("[S]\n Key = first \nkey=second\nLong=" + QByteArray(300, 'v') + "\nQ='q'\n[s]\nOther=x\n[T]\nKey=t\n");
+    const INI::Section section = INI::Section::Read("s", path());
+    for (const char* key : {"KEY", "Long", "Q", "Other", "Missing"}) {
+        EXPECT_EQ(section.value(key, "dflt"), INI::ReadValue("S", key, "dflt", path())) << key;
+    }
+    EXPECT_EQ(section.value("key", ""), "first");
+    EXPECT_EQ(section.value("Long", "").size(), INI::kMaxValueLength);
+    EXPECT_EQ(section.value("Other", "dflt"), "dflt");  // only the first [S] is read
+    EXPECT_EQ(INI::Section::Read("S", m_dir.filePath(QStringLiteral("none.ini"))).value("Key", "d"), "d");
+}
+
+TEST_F(IniFile, SeveralKeysAreWrittenInOneGoKeepingEveryOtherLine)
+{
+    write("; keep me\r\n[List]\r\nCount=1\r\nItem[1]=a\r\n\r\n[Other]\r\nX=1\r\n");
+    ASSERT_TRUE(INI::WriteValues("list", {{"COUNT", "3"}, {"Item[2]", "b"}, {"Item[3]", "c"}, {"item[2]", "B"}},
+                                 path()));
+    ASSERT_TRUE(INI::WriteValues("New", {{"K1", "1"}, {"K2", "2"}}, path()));
+    EXPECT_EQ(contents(), "; keep me\r\n[List]\r\nCOUNT=3\r\nItem[1]=a\r\nitem[2]=B\r\nItem[3]=c\r\n\r\n"
+                          "[Other]\r\nX=1\r\n\r\n[New]\r\nK1=1\r\nK2=2\r\n");
+}

@@ -32,9 +32,8 @@ float ReadAge(const QByteArray& text)
 Profile LoadProfile(const QString& path)
 {
     const Profile defaults;
-    auto read = [&](const char* key, const QByteArray& fallback) {
-        return INI::ReadValue(kPlayerInformation, key, fallback, path);
-    };
+    const INI::Section section = INI::Section::Read(kPlayerInformation, path);
+    auto read = [&](const char* key, const QByteArray& fallback) { return section.value(key, fallback); };
     Profile profile;
     profile.profileNickname = read("Nickname", defaults.profileNickname);
     profile.profileAge = ReadAge(read("Age", "0"));
@@ -47,12 +46,14 @@ Profile LoadProfile(const QString& path)
 
 void SaveProfile(const Profile& profile, const QString& path)
 {
-    INI::WriteValue(kPlayerInformation, "Nickname", profile.profileNickname, path);
-    INI::WriteValue(kPlayerInformation, "Age", AgeText(profile.profileAge), path);
-    INI::WriteValue(kPlayerInformation, "Gender", profile.profileGender, path);
-    INI::WriteValue(kPlayerInformation, "Location", profile.profileLocation, path);
-    INI::WriteValue(kPlayerInformation, "Homepage", profile.profileHomepage, path);
-    INI::WriteValue(kPlayerInformation, "Quote", profile.profileQuote, path);
+    INI::WriteValues(kPlayerInformation,
+                     {{"Nickname", profile.profileNickname},
+                      {"Age", AgeText(profile.profileAge)},
+                      {"Gender", profile.profileGender},
+                      {"Location", profile.profileLocation},
+                      {"Homepage", profile.profileHomepage},
+                      {"Quote", profile.profileQuote}},
+                     path);
 }
 
 SoundSwitches LoadSoundSettings(const QString& path)
@@ -60,9 +61,10 @@ SoundSwitches LoadSoundSettings(const QString& path)
     static const char* const keys[] = {"Event - Join", "Event - New Message", "Event - Word Found",
                                        "Event - Key Click", "Event - Mouse Click"};
     static const char* const defaults[] = {"1", "1", "1", "0", "0"};
+    const INI::Section section = INI::Section::Read(kSounds, path);
     SoundSwitches switches{};
     for (std::size_t i = 0; i < switches.size(); ++i) {
-        const double value = ReadDrawNumber(INI::ReadValue(kSounds, keys[i], defaults[i], path));
+        const double value = ReadDrawNumber(section.value(keys[i], defaults[i]));
         // The join switch is on for any non-zero value; the others are rounded first.
         switches[i] = i == 0 ? value != 0 : std::nearbyint(value) != 0;
     }
@@ -94,9 +96,11 @@ int ReadMainLeft(const QString& path, int defaultLeft)
 
 void WriteWindowMetrics(const WindowMetrics& metrics, const QString& path)
 {
-    INI::WriteValue(kWindowMetrics, "Main Top", NumberText(metrics.top), path);
-    INI::WriteValue(kWindowMetrics, "Main Left", NumberText(metrics.left), path);
-    INI::WriteValue(kWindowMetrics, "Main Height", NumberText(std::max(metrics.height, kMinMainHeightTwips)), path);
+    INI::WriteValues(kWindowMetrics,
+                     {{"Main Top", NumberText(metrics.top)},
+                      {"Main Left", NumberText(metrics.left)},
+                      {"Main Height", NumberText(std::max(metrics.height, kMinMainHeightTwips))}},
+                     path);
 }
 
 } // namespace dv::client

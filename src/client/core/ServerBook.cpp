@@ -7,21 +7,98 @@
 namespace dv::client {
 
 namespace {
-struct Section {
-    QByteArray name;
+struct Names {
+    QByteArray section;
     QByteArray countKey;
 };
 
-Section SectionOf(ServerList list)
+Names NamesOf(ServerList list)
 {
     if (list == ServerList::History)
         return {"Server History", "Server History Count"};
     return {"Server Favourites", "Server Favourites Count"};
 }
 
-QByteArray EntryKey(const Section& section, int n)
+QByteArray EntryKey(const Names& names, int n)
 {
-    return section.name + '[' + NumberText(n) + ']';
+    return names.section + '[' + NumberText(n) + ']';
+}
+
+// One list as the file held it, read once.
+struct StoredList {
+    StoredList(ServerList which, const QString& path)
+        : list(which), names(NamesOf(which)), section(INI::Section::Read(names.section, path)),
+          count(ReadInt32(section.value(names.countKey, "-1")))
+    {
+    }
+
+    // The stored values in number order, missing ones left out. The history
+    // has always been read from entry 0, though entries are written from 1;
+    // an entry 0 is harmless and kept for old files. Numbers past
+    // kMaxEntries are not read, whatever the count says.
+    QList<QByteArray> values() const
+    {
+        QList<QByteArray> found;
+        const int last = std::min(count, ServerBook::kMaxEntries);
+        for (int n = list == ServerList::History ? 0 : 1; n <= last; ++n) {
+            QByteArray value = section.value(EntryKey(names, n), QByteArray());
+            if (!value.isEmpty())
+                found.append(std::move(value));
+        }
+        return found;
+    }
+
+    // The entries: values without a "¬" are skipped, repeats shown once.
+    QList<ServerEntry> entries() const
+    {
+        QList<ServerEntry> rows;
+        for (const QByteArray& value : values()) {
+            if (!value.contains(kServerSeparator))
+                continue;
+            const QList<QByteArray> parts = value.split(kServerSeparator);
+            const ServerEntry entry{parts.value(0), parts.value(1), parts.value(2)};
+            if (!rows.contains(entry))
+                rows.append(entry);
+        }
+        return rows;
+    }
+
+    ServerList list;
+    Names names;
+    INI::Section section;
+    int count;  // -1 when the count key is missing
+};
+
+INI::KeyValues Rows(const Names& names, const QList<ServerEntry>& rows)
+{
+    INI::KeyValues values{{names.countKey, NumberText(rows.size())}};
+    for (int n = 1; n <= rows.size(); ++n)
+        values.append({EntryKey(names, n), rows[n - 1].Joined()});
+    return values;
+}
+
+// Appends after the stored count; a count at or past the maximum rewrites
+// the list as it reads, oldest entries dropped to make room.
+void Append(const StoredList& stored, const ServerEntry& entry, const QString& path)
+{
+    if (stored.count >= ServerBook::kMaxEntries) {
+        QList<ServerEntry> rows = stored.entries();
+        if (rows.size() >= ServerBook::kMaxEntries)
+            rows.remove(0, rows.size() - ServerBook::kMaxEntries + 1);
+        rows.append(entry);
+        INI::WriteValues(stored.names.section, Rows(stored.names, rows), path);
+        return;
+    }
+    const int number = std::max(0, stored.count) + 1;
+    INI::WriteValues(stored.names.section,
+                     {{stored.names.countKey, NumberText(number)}, {EntryKey(stored.names, number), entry.Joined()}},
+                     path);
+}
+
+// The file gives values back trimmed and cut: an entry is compared the same way.
+bool Holds(const StoredList& stored, const ServerEntry& entry)
+{
+    return stored.values().contains(INI::AsRead(entry.Joined()));
 }
 } // namespace
 
@@ -37,93 +114,42 @@ QString ServerEntry::Key() const
 
 bool ServerBook::HasHistory() const
 {
-    const Section section = SectionOf(ServerList::History);
-    return INI::ReadValue(section.name, section.countKey, "0", m_path) != "0";
+    const Names names = NamesOf(ServerList::History);
+    return INI::ReadValue(names.section, names.countKey, "0", m_path) != "0";
 }
 
 int ServerBook::StoredCount(ServerList list) const
 {
-    const Section section = SectionOf(list);
-    return ReadInt32(INI::ReadValue(section.name, section.countKey, "-1", m_path));
-}
-
-// The highest entry number a read looks at.
-int ServerBook::LastNumber(ServerList list) const
-{
-    return std::min(StoredCount(list), kMaxEntries);
+    return StoredList(list, m_path).count;
 }
 
 QList<ServerEntry> ServerBook::Load(ServerList list) const
 {
-    const Section section = SectionOf(list);
-    const int last = LastNumber(list);
-    QList<ServerEntry> entries;
-    // The history has always been read from entry 0, though entries are
-    // written from 1; an entry 0 is harmless and kept for old files.
-    for (int n = list == ServerList::History ? 0 : 1; n <= last; ++n) {
-        const QByteArray value = INI::ReadValue(section.name, EntryKey(section, n), QByteArray(), m_path);
-        if (!value.contains(kServerSeparator))
-            continue;
-        const QList<QByteArray> parts = value.split(kServerSeparator);
-        const ServerEntry entry{parts.value(0), parts.value(1), parts.value(2)};
-        if (!entries.contains(entry))
-            entries.append(entry);
-    }
-    return entries;
-}
-
-bool ServerBook::Contains(ServerList list, const QByteArray& stored) const
-{
-    const Section section = SectionOf(list);
-    const int last = LastNumber(list);
-    for (int n = 0; n <= last; ++n) {
-        if (INI::ReadValue(section.name, EntryKey(section, n), QByteArray(), m_path) == stored)
-            return true;
-    }
-    return false;
-}
-
-void ServerBook::Append(ServerList list, const ServerEntry& entry) const
-{
-    const int count = StoredCount(list);
-    if (count >= kMaxEntries) {
-        QList<ServerEntry> rows = Load(list);
-        if (rows.size() >= kMaxEntries)
-            rows.remove(0, rows.size() - kMaxEntries + 1);
-        rows.append(entry);
-        Save(list, rows);
-        return;
-    }
-    const Section section = SectionOf(list);
-    const int number = std::max(0, count) + 1;
-    INI::WriteValue(section.name, section.countKey, NumberText(number), m_path);
-    INI::WriteValue(section.name, EntryKey(section, number), entry.Joined(), m_path);
+    return StoredList(list, m_path).entries();
 }
 
 bool ServerBook::AddToServerHistory(const ServerEntry& entry) const
 {
-    // The file gives back values trimmed and cut: compare the entry the same way.
-    const QByteArray stored = INI::AsRead(entry.Joined());
-    if (Contains(ServerList::History, stored) || Contains(ServerList::Favourites, stored))
+    const StoredList history(ServerList::History, m_path);
+    if (Holds(history, entry) || Holds(StoredList(ServerList::Favourites, m_path), entry))
         return false;
-    Append(ServerList::History, entry);
+    Append(history, entry, m_path);
     return true;
 }
 
 bool ServerBook::AddToServerFavourites(const ServerEntry& entry) const
 {
-    if (Contains(ServerList::Favourites, INI::AsRead(entry.Joined())))
+    const StoredList favourites(ServerList::Favourites, m_path);
+    if (Holds(favourites, entry))
         return false;
-    Append(ServerList::Favourites, entry);
+    Append(favourites, entry, m_path);
     return true;
 }
 
 void ServerBook::Save(ServerList list, const QList<ServerEntry>& rows) const
 {
-    const Section section = SectionOf(list);
-    INI::WriteValue(section.name, section.countKey, NumberText(rows.size()), m_path);
-    for (int n = 1; n <= rows.size(); ++n)
-        INI::WriteValue(section.name, EntryKey(section, n), rows[n - 1].Joined(), m_path);
+    const Names names = NamesOf(list);
+    INI::WriteValues(names.section, Rows(names, rows), m_path);
 }
 
 } // namespace dv::client

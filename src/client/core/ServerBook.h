@@ -2,7 +2,8 @@
 // The server browser's two stored lists in Client.ini: "Server History"
 // (every server connected to) and "Server Favourites" (bookmarked). Each entry
 // is one value, address + "¬" + name + "¬" + description, numbered from 1;
-// the section's count key says how many there are.
+// the section's count key says how many there are. Each call reads the file
+// once and writes it at most once.
 
 #include <QByteArray>
 #include <QList>
@@ -61,9 +62,6 @@ public:
 
 private:
     QList<ServerEntry> Load(ServerList list) const;
-    int LastNumber(ServerList list) const;
-    bool Contains(ServerList list, const QByteArray& stored) const;
-    void Append(ServerList list, const ServerEntry& entry) const;
     void Save(ServerList list, const QList<ServerEntry>& rows) const;
 
     QString m_path;
