@@ -229,6 +229,49 @@ TEST_F(HeadlessServer, PlaysAGameReloadsOnHangupAndTellsEveryoneOnTerminate)
     EXPECT_EQ(entries, expected) << m_output.toStdString();
 }
 
+TEST_F(HeadlessServer, ALateJoinerSeesThePictureAndAReturningPlayerKeepsItsScore)
+{
+    shipWordLists();
+    startListening();
+    Player ann("Ann"), bob("Bob"), cy("Cy");
+    for (Player* player : {&ann, &bob, &cy})
+        ASSERT_TRUE(player->logIn());
+    ann.bot.session().startGame(3, {"Animals"});
+    ASSERT_TRUE(ann.waitFor("NEWWORD")) << "the first artist is the first to log in";
+    const QByteArray annId = QByteArray::number(ann.bot.connectionId());
+    ann.bot.draw({DrawCode::PA, {5}});
+    ann.bot.draw({DrawCode::CU, {}});
+    ann.bot.draw({DrawCode::LI, {1, 2, 30, 40}});
+    ASSERT_TRUE(cy.waitFor("LI"));
+
+    // Bob finds the word, loses its connection and comes back as Bob.
+    bob.bot.say(ann.bot.session().secretWord());
+    ASSERT_TRUE(cy.waitFor("POINTSCHG"));
+    const QByteArray score = cy.received("POINTSCHG")->split('\x03').value(1);
+    bob.bot.disconnectFromServer();
+    ASSERT_TRUE(cy.waitFor("PART"));
+    const qsizetype cyBefore = cy.frames.size();
+    Player bobAgain("Bob");
+    ASSERT_TRUE(bobAgain.logIn());
+    const QByteArray bobAgainId = QByteArray::number(bobAgain.bot.connectionId());
+    ASSERT_TRUE(cy.waitFor("POINTSCHG", cyBefore));
+    EXPECT_EQ(cy.frames.mid(cyBefore, 2),
+              (QList<std::pair<QByteArray, QByteArray>>{{"JOIN", bobAgainId + "\x03" "Bob\x03" "0"},
+                                                       {"POINTSCHG", bobAgainId + "\x03" + score}}));
+
+    // The one who came back, like anyone joining now, gets the picture after
+    // its login: a clear, the colour chosen before, the drawing since.
+    const QList<QByteArray> words = bobAgain.commands();
+    const qsizetype running = words.indexOf("GAMERUNNING");
+    ASSERT_GE(running, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bobAgain.frames.size() >= running + 5; }, kWaitMs));
+    EXPECT_EQ(bobAgain.frames.mid(running + 1, 4),
+              (QList<std::pair<QByteArray, QByteArray>>{{"CL", "-"},
+                                                       {"PA", annId + "\x03" "5"},
+                                                       {"CU", annId + "\x03" "-"},
+                                                       {"LI", annId + "\x03" "1\x03" "2\x03" "30\x03" "40"}}));
+}
+
 TEST_F(HeadlessServer, InterruptQuitsLikeTerminate)
 {
     shipWordLists();

@@ -50,6 +50,7 @@ struct ConnectionSlot {
     QString rowKey;    // "id" + connectionId
     QString ipAddress; // the peer's address, read at accept
     QString rowName;   // what the row's Name cell shows
+    bool pictureSent = false; // the picture so far went out after its user list
     std::unique_ptr<Timer> tmrPingPong;
 
     bool isFree() const { return loginState == kFree; }

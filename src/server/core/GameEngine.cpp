@@ -171,6 +171,9 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
     Enable(*m_tmrGameScore);
     Enable(*m_tmrGameTime);
     m_roundOpen = true;
+    // A new game: nobody's old score comes back, and every pad clears itself.
+    m_core.m_rejoin.forgetAll();
+    m_core.m_drawing.newArtist(false);
     const std::uint64_t stops = m_stops;
     m_core.BroadcastFrame(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
     if (stops == m_stops)
@@ -194,6 +197,7 @@ void GameEngine::DealNewWord(bool announceRound)
     Enable(*m_tmrGameScore);
     Enable(*m_tmrGameTime);
 
+    m_core.m_drawing.newArtist(announceRound);
     const std::uint64_t stops = m_stops;
     if (announceRound)
         m_core.BroadcastFrame(msg::Build(s2c::NewRound, {NumberText(m_currentRound)}), -1);
@@ -236,6 +240,7 @@ void GameEngine::GameTimeTick()
                 break;
         }
         ClearAllScores();
+        m_core.m_rejoin.forgetAll();
         m_core.BroadcastFrame(msg::Build(s2c::ResetScores), -1);
         break;
     case 5:

@@ -90,7 +90,7 @@ const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
 ServerCore::ServerCore(NetworkEffects& network, ConsoleEffects& console, TimerFactory& timers,
                        RandomSource& random, ServerSettings settings)
     : m_network(network), m_console(console), m_timers(timers), m_settings(std::move(settings)),
-      m_game(std::make_unique<GameEngine>(*this, timers, random))
+      m_game(std::make_unique<GameEngine>(*this, timers, random)), m_rejoin(timers)
 {
 }
 
@@ -236,6 +236,7 @@ void ServerCore::InitSlot(std::int32_t connectionId)
     s.bytesReceived = 0;
     s.quitReason.clear();
     s.pingPending = 0;
+    s.pictureSent = false;
     s.receiveBuffer.discardRest();
     s.connectionId = connectionId;
     s.rowKey = RowKey(connectionId);
@@ -340,6 +341,8 @@ void ServerCore::CloseSlot(int slot)
     const bool hadFoundWord = s.foundWord;
     const QString rowKey = s.rowKey;
     const QString name = s.rowName;
+    if (s.isLoggedIn() && m_game->isRunning())
+        m_rejoin.remember(s.ipAddress, s.nickname, {s.score, s.hasDrawn});
 
     // Free first: whatever the announcements below set off, this slot is gone.
     s.isAdmin = false;
@@ -504,6 +507,14 @@ void ServerCore::onPass(int slot, const Frame& frame)
     if (!SendDATA(slot, msg::Build(s2c::PassOk, {m_settings.motd, m_settings.serverName, "-", "1", "10"})))
         return;
     BroadcastFrame(join, slot);
+    if (s.isFree())
+        return;
+    // Back within minutes of a dropped connection: the score and turn return.
+    if (const auto standing = m_rejoin.take(s.ipAddress, s.nickname)) {
+        s.score = standing->score;
+        s.hasDrawn = standing->hasDrawn;
+        BroadcastFrame(msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)}), -1);
+    }
 }
 
 void ServerCore::onUserListRequest(int slot, const Frame&)
@@ -526,6 +537,14 @@ void ServerCore::onUserListRequest(int slot, const Frame&)
         return;
     setRow(slot, QString(), Text(texts::kLoginSuccessful));
     m_game->sendGameRunning(slot);
+    // Then the picture as it stands, once per connection.
+    if (m_slots[slot].isFree() || m_slots[slot].pictureSent)
+        return;
+    m_slots[slot].pictureSent = true;
+    for (const QByteArray& frame : m_drawing.forNewcomer()) {
+        if (!SendDATA(slot, frame))
+            return;
+    }
 }
 
 void ServerCore::onPong(int slot, const Frame&)
@@ -622,7 +641,11 @@ void ServerCore::onKick(int slot, const Frame& frame)
         return;
     m_console.log(LogKind::Connections, LogIcon::Information, m_slots[target].rowName);
     m_slots[target].quitReason = fields[1];
+    const QString address = m_slots[target].ipAddress;
+    const QByteArray nickname = m_slots[target].nickname;
     CloseSlot(target);
+    // A kicked player does not get its score back.
+    m_rejoin.take(address, nickname);
 }
 
 void ServerCore::onDraw(int slot, const Frame& frame)
@@ -633,10 +656,13 @@ void ServerCore::onDraw(int slot, const Frame& frame)
     if (*code == DrawCode::CL) {
         static const QByteArray clear = msg::Build(msg::draw::CL);
         BroadcastFrame(clear, -1);
+        m_drawing.relayed(DrawCode::CL, clear);
         return;
     }
-    BroadcastFrame(BuildFrame(frame.command, RelayDrawData(*code, m_slots[slot].connectionId, frame.data)),
-                   slot);
+    const QByteArray relay =
+        BuildFrame(frame.command, RelayDrawData(*code, m_slots[slot].connectionId, frame.data));
+    BroadcastFrame(relay, slot);
+    m_drawing.relayed(*code, relay);
 }
 
 void ServerCore::onGetWordLists(int slot, const Frame&)

@@ -19,8 +19,15 @@
 //   slot still holds the same connection ID before it cuts the next frame.
 // - HandleClientMessage is one table from command word to the login state
 //   it needs, whether blank data is dropped, and the handler.
+// - Beyond the bare protocol: a player who joins gets the picture as it
+//   stands after its user list (DrawingHistory), and one whose connection
+//   ended during a game gets its score back on logging in again from the
+//   same address with the same nickname (RejoinMemory). Both speak only in
+//   frames a client already knows, in orders it already accepts.
 
 #include "ConnectionSlot.h"
+#include "DrawingHistory.h"
+#include "RejoinMemory.h"
 #include "ServerEffects.h"
 #include "ServerSettings.h"
 
@@ -156,6 +163,9 @@ private:
     ServerSettings m_settings;
     SlotTable m_slots;
     std::unique_ptr<GameEngine> m_game;
+    // What a late joiner is shown, and what a returning player gets back.
+    DrawingHistory m_drawing;
+    RejoinMemory m_rejoin;
 
     int m_connectionCount = 0;
     std::int64_t m_totalBytesReceived = 0;

@@ -1,0 +1,49 @@
+#include "RejoinMemory.h"
+
+#include <algorithm>
+
+namespace dv {
+
+void RejoinMemory::dropExpired()
+{
+    std::erase_if(m_entries, [](const Entry& entry) { return entry.expired; });
+}
+
+void RejoinMemory::remember(const QString& ipAddress, const QByteArray& nickname, Standing standing)
+{
+    dropExpired();
+    // A second drop of the same player replaces the first.
+    std::erase_if(m_entries, [&](const Entry& e) { return e.ipAddress == ipAddress && e.nickname == nickname; });
+    if (m_entries.size() >= kMaxEntries)
+        m_entries.pop_front();
+    Entry& entry = m_entries.emplace_back(Entry{ipAddress, nickname, standing, m_timers.createTimer(kKeepMs)});
+    Timer* expiry = entry.expiry.get();
+    expiry->onTimeout = [this, expiry] {
+        expiry->stop();
+        for (Entry& e : m_entries) {
+            if (e.expiry.get() == expiry)
+                e.expired = true;
+        }
+    };
+    expiry->start();
+}
+
+std::optional<RejoinMemory::Standing> RejoinMemory::take(const QString& ipAddress, const QByteArray& nickname)
+{
+    dropExpired();
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return e.ipAddress == ipAddress && e.nickname == nickname;
+    });
+    if (found == m_entries.end())
+        return std::nullopt;
+    const Standing standing = found->standing;
+    m_entries.erase(found);
+    return standing;
+}
+
+std::size_t RejoinMemory::size() const
+{
+    return std::size_t(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.expired; }));
+}
+
+} // namespace dv
