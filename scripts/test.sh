@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything (benchmarks included, so they
 # cannot rot), gives the fuzz targets a short bounded run, runs the core
 # tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# finally runs every test of the normal build.
+# runs every test of the normal build, and finally builds the Debian package
+# and tries the server unpacked from it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,3 +32,5 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L core
 
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+scripts/test-package.sh build
