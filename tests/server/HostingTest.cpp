@@ -290,6 +290,30 @@ TEST_F(Room, ADroppedPlayerWhoComesBackGetsItsScoreAndTurnBack)
               std::string::npos);
 }
 
+TEST_F(Room, APlayerBackBeforeItsOldConnectionEndedGetsTheScoreWhenItEnds)
+{
+    const int ann = join("Ann");
+    const int bob = join("Bob");
+    join("Cy");
+    startGame(ann);
+    send(bob, "SAY", "Giraffe");
+    const std::int32_t score = core->slotTable()[bob].score;
+    ASSERT_GT(score, 0);
+    // The new connection comes from the same address as the old one.
+    fx.nextAddress = core->slotTable()[bob].ipAddress;
+    int back = 0;
+    joinAndListen("Bob", &back);
+    EXPECT_EQ(core->slotTable()[back].score, 0);
+    frames(ann);
+    const std::string oldId = id(bob).toStdString();
+    core->peerClosed(bob); // the old connection's keep-alive finally runs out
+    EXPECT_EQ(core->slotTable()[back].score, score);
+    const Frames seen = frames(ann);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].rfind("PART " + oldId + "|", 0), 0u);
+    EXPECT_EQ(seen[1], "POINTSCHG " + id(back).toStdString() + "|" + std::to_string(score));
+}
+
 TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
 {
     enum class Case { OtherNickname, OtherAddress, NewGame, GameEnded, FiveMinutes, OperatorKick, AdminKick };

@@ -5,6 +5,7 @@
 #include "Version.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace dv::test {
 
@@ -19,6 +20,8 @@ std::string Readable(QByteArrayView frameText)
 QString RecordingEffects::acceptConnection(int slot)
 {
     lastAccepted = slot;
+    if (nextAddress)
+        return *std::exchange(nextAddress, std::nullopt);
     return QStringLiteral("10.0.0.%1").arg(slot);
 }
 

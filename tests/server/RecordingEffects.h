@@ -67,6 +67,7 @@ public:
     QStringList logTexts(LogKind kind) const;
 
     int lastAccepted = 0;
+    std::optional<QString> nextAddress; // the next accepted peer's address, once
     QSet<int> failingSlots;    // writes to these fail
     QList<int> closed;         // closeConnection calls, in order
     QList<QByteArray> refused; // farewell frames of refused connections

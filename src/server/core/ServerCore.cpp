@@ -341,8 +341,11 @@ void ServerCore::CloseSlot(int slot)
     const bool hadFoundWord = s.foundWord;
     const QString rowKey = s.rowKey;
     const QString name = s.rowName;
+    const QString address = s.ipAddress;
+    const QByteArray nickname = s.nickname;
+    std::optional<RejoinMemory::Standing> standing;
     if (s.isLoggedIn() && m_game->isRunning())
-        m_rejoin.remember(s.ipAddress, s.nickname, {s.score, s.hasDrawn});
+        standing = RejoinMemory::Standing{s.score, s.hasDrawn};
 
     // Free first: whatever the announcements below set off, this slot is gone.
     s.isAdmin = false;
@@ -373,7 +376,25 @@ void ServerCore::CloseSlot(int slot)
     m_console.removeRow(rowKey);
     m_console.setConnectionCount(m_connectionCount);
     BroadcastFrame(msg::Build(s2c::Part, {NumberText(connectionId), reason}), slot);
+    if (standing)
+        keepStanding(address, nickname, *standing);
     m_game->afterConnectionClosed(connectionId);
+}
+
+void ServerCore::keepStanding(const QString& address, const QByteArray& nickname, RejoinMemory::Standing standing)
+{
+    // The player may be back already: a client notices a dead network long
+    // before its old connection's keep-alive runs out here.
+    for (int i = 1; i <= m_slots.size(); ++i) {
+        ConnectionSlot& s = m_slots[i];
+        if (!s.isLoggedIn() || s.ipAddress != address || s.nickname != nickname)
+            continue;
+        s.score += standing.score;
+        s.hasDrawn = s.hasDrawn || standing.hasDrawn;
+        BroadcastFrame(msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)}), -1);
+        return;
+    }
+    m_rejoin.remember(address, nickname, standing);
 }
 
 void ServerCore::RestartPingTimer(int slot, int ms)

@@ -125,6 +125,9 @@ private:
     // at the first failed write, closing that slot.
     void BroadcastFrame(QByteArrayView frame, int exceptedSlot);
     void CloseSlot(int slot);
+    // A player whose connection ended during a game: its standing goes to its
+    // new connection if it is back already, else into m_rejoin.
+    void keepStanding(const QString& address, const QByteArray& nickname, RejoinMemory::Standing standing);
     void RestartPingTimer(int slot, int ms);
     void PingTick(int slot);
     void Sockets_Error(int slot, const SocketError& error);
