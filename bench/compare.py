@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
 """Runs the load scenarios against Doodlevox_Server and the reference relay,
-alternating the two, and prints the medians side by side with their ratios.
+alternating them, and prints the medians side by side with their ratios.
 
   python3 bench/compare.py --build build --runs 3
   python3 bench/compare.py --isolate ...   # in a private network namespace,
                                            # so port 2020 cannot clash
+  python3 bench/compare.py --pin ...       # target on CPU 0, load generator
+                                           # on CPU 1 (taskset)
+
+Targets: "server", "reference" (the epoll relay with Nagle off, as the server)
+and "reference-nagle" (the same relay with Nagle on: one send per frame, the
+kernel merging them into segments).
 
 Every target process is started afresh for each scenario run and measured
 once it has served one probe login, so the idle memory baseline is a server
@@ -56,8 +62,13 @@ def wait_until_serving(bin_dir, proc, port, name, deadline):
     raise RuntimeError(f"{name} did not serve")
 
 
-def start_reference(bin_dir):
-    proc = subprocess.Popen([os.path.join(bin_dir, "dv_reference_relay"), "0"], stdout=subprocess.PIPE, text=True)
+# With --pin: the target runs on the first CPU, the load generator on the second.
+PIN = {"target": [], "load": []}
+
+
+def start_reference(bin_dir, nagle):
+    cmd = [*PIN["target"], os.path.join(bin_dir, "dv_reference_relay"), "0"] + (["--nagle"] if nagle else [])
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, text=True)
     line = proc.stdout.readline().split()
     if len(line) != 2 or line[0] != "listening":
         proc.kill()
@@ -72,7 +83,7 @@ def start_server(bin_dir):
     # The console's widgets run as they do on a desktop, drawn off screen.
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     started = time.time()
-    proc = subprocess.Popen([os.path.join(bin_dir, "Doodlevox_Server")], cwd=bin_dir, env=env,
+    proc = subprocess.Popen([*PIN["target"], os.path.join(bin_dir, "Doodlevox_Server")], cwd=bin_dir, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_until_serving(bin_dir, proc, SERVER_PORT, "Doodlevox_Server", started + 20)
     # Measure the console as the operator sees it, not its start-up: the
@@ -82,14 +93,18 @@ def start_server(bin_dir):
 
 
 def run_once(bin_dir, target, scenario, timeout):
-    proc, port = start_reference(bin_dir) if target == "reference" else start_server(bin_dir)
+    if target == "server":
+        proc, port = start_server(bin_dir)
+    else:
+        proc, port = start_reference(bin_dir, nagle=target == "reference-nagle")
     try:
         args, _, _ = SCENARIOS[scenario]
-        cmd = [os.path.join(bin_dir, "dv_loadgen"), *args, "--port", str(port), "--label", target,
+        cmd = [*PIN["load"], os.path.join(bin_dir, "dv_loadgen"), *args, "--port", str(port), "--label", target,
                "--server-pid", str(proc.pid), "--timeout", str(timeout)]
         out = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout + 60)
         result = json.loads(out.stdout.strip().splitlines()[-1])
         result["run_scenario"] = scenario
+        result["pinned"] = bool(PIN["target"])
         # The machine is shared: the 1-minute load average beside every figure.
         result["loadavg"] = round(os.getloadavg()[0], 2)
         if proc.poll() is not None:
@@ -107,7 +122,8 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--scenarios", default=",".join(SCENARIOS))
-    parser.add_argument("--targets", default="reference,server")
+    parser.add_argument("--targets", default="reference,reference-nagle,server")
+    parser.add_argument("--pin", action="store_true", help="taskset: target on CPU 0, load generator on CPU 1")
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--raw", default="")
     parser.add_argument("--isolate", action="store_true", help="re-run inside a private network namespace")
@@ -119,6 +135,9 @@ def main():
             [sys.executable, os.path.abspath(__file__)] + [f"'{a}'" for a in inner])
         os.execvp("unshare", ["unshare", "-n", "sh", "-c", script])
 
+    if args.pin:
+        PIN["target"] = ["taskset", "-c", "0"]
+        PIN["load"] = ["taskset", "-c", "1"]
     bin_dir = os.path.abspath(os.path.join(args.build, "bin"))
     targets = args.targets.split(",")
     scenarios = args.scenarios.split(",")
@@ -126,9 +145,10 @@ def main():
     loads = []
     raw = open(args.raw, "a") if args.raw else None
     for run in range(args.runs):
-        # Alternate which target goes first, so drift in the machine's load
-        # falls on both alike.
-        order = targets if run % 2 == 0 else list(reversed(targets))
+        # Rotate which target goes first, so drift in the machine's load
+        # falls on all alike.
+        shift = run % len(targets)
+        order = targets[shift:] + targets[:shift]
         for scenario in scenarios:
             for target in order:
                 result = run_once(bin_dir, target, scenario, args.timeout)
@@ -144,18 +164,20 @@ def main():
     if loads:
         print(f"load average (1 min) during the runs: {min(loads):.1f} to {max(loads):.1f}, "
               f"median {statistics.median(loads):.1f}")
-    print("| scenario | figure | " + " | ".join(targets) + " | ratio (server / reference) |")
-    print("|---|---|" + "---|" * len(targets) + "---|")
+    references = [t for t in targets if t.startswith("reference")]
+    print(("pinned: target on CPU 0, load generator on CPU 1" if args.pin else "unpinned"))
+    print("| scenario | figure | " + " | ".join(targets) + " | " +
+          " | ".join(f"server / {r}" for r in references) + " |")
+    print("|---|---|" + "---|" * (len(targets) + len(references)))
     for scenario in scenarios:
         figure = SCENARIOS[scenario][1]
         medians = {t: statistics.median(results[(scenario, t)]) if (scenario, t) in results else None
                    for t in targets}
         cells = [f"{medians[t]:.4g} (n={len(results.get((scenario, t), []))})" if medians[t] is not None else "failed"
                  for t in targets]
-        ratio = ""
-        if medians.get("server") is not None and medians.get("reference"):
-            ratio = f"{medians['server'] / medians['reference']:.2f}"
-        print(f"| {scenario} | {figure} | " + " | ".join(cells) + f" | {ratio} |")
+        ratios = [f"{medians['server'] / medians[r]:.2f}" if medians.get("server") is not None and medians[r] else ""
+                  for r in references]
+        print(f"| {scenario} | {figure} | " + " | ".join(cells + ratios) + " |")
 
 
 if __name__ == "__main__":

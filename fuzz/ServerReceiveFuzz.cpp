@@ -1,5 +1,5 @@
 // Drives the server core with arbitrary input: arrivals of any bytes on
-// connections in every login state, closes, failing writes, time passing and
+// connections in every login state, closes, failing writes and sends, time passing and
 // operator actions, so the receive path, HandleClientMessage and the game
 // engine all see what a hostile client could send.
 //
@@ -32,7 +32,18 @@ public:
     {
         if (failing.contains(slot))
             return dv::SocketError{105, QStringLiteral("No buffer space available")};
+        written.insert(slot);
         return std::nullopt;
+    }
+    std::vector<dv::FailedWrite> flush() override
+    {
+        std::vector<dv::FailedWrite> failed;
+        for (const int slot : std::as_const(written)) {
+            if (failingAtFlush.contains(slot))
+                failed.push_back({slot, {32, QStringLiteral("Broken pipe")}});
+        }
+        written.clear();
+        return failed;
     }
     void closeConnection(int) override {}
     std::optional<dv::SocketError> startListening() override { return std::nullopt; }
@@ -42,7 +53,9 @@ public:
     QString localHostName() const override { return {}; }
 
     int lastAccepted = 0;
-    QSet<int> failing;
+    QSet<int> failing;        // writes fail at once
+    QSet<int> failingAtFlush; // the send at the event's end fails
+    QSet<int> written;
 };
 
 class FuzzRandom final : public dv::RandomSource {
@@ -117,12 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6:
             core.socketError(slot, {amount, QStringLiteral("error")});
             break;
-        case 7:
-            if (effects.failing.contains(slot))
-                effects.failing.remove(slot);
+        case 7: {
+            QSet<int>& set = amount & 1 ? effects.failingAtFlush : effects.failing;
+            if (set.contains(slot))
+                set.remove(slot);
             else
-                effects.failing.insert(slot);
+                set.insert(slot);
             break;
+        }
         case 8:
             clock.advance(std::int64_t(amount) * 500);
             break;

@@ -28,6 +28,7 @@ public:
         ++writes;
         return std::nullopt;
     }
+    std::vector<dv::FailedWrite> flush() override { return {}; }
     void closeConnection(int) override { std::abort(); } // nothing here may close
     std::optional<dv::SocketError> startListening() override { return std::nullopt; }
     void stopListening() override {}

@@ -7,8 +7,14 @@
 // and output a receiver cannot take yet is held (up to a bound) rather than
 // merged into later frames.
 //
-//   dv_reference_relay [PORT]     PORT 0 (the default) picks a free one;
+//   dv_reference_relay [PORT] [--nagle]
+//                                 PORT 0 (the default) picks a free one;
 //                                 the chosen port is printed on stdout.
+//                                 --nagle leaves Nagle's algorithm on, so the
+//                                 kernel may merge the small sends into
+//                                 fewer segments (the relay a newcomer would
+//                                 write first); without it TCP_NODELAY is set,
+//                                 as the server does.
 
 #include "RawWire.h"
 
@@ -67,7 +73,7 @@ struct Connection {
 
 class Relay {
 public:
-    explicit Relay(int listener) : m_listener(listener)
+    Relay(int listener, bool nagle) : m_listener(listener), m_nagle(nagle)
     {
         m_epoll = epoll_create1(0);
         dv::bench::EpollWatch(m_epoll, EPOLL_CTL_ADD, m_listener, false, Tag(-1));
@@ -115,8 +121,8 @@ private:
             const int fd = accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 return;
-            const int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            const int noDelay = m_nagle ? 0 : 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
             int slot = 0;
             while (slot < int(m_slots.size()) && m_slots[std::size_t(slot)])
                 ++slot;
@@ -299,6 +305,7 @@ private:
     }
 
     int m_listener;
+    bool m_nagle;
     int m_epoll = -1;
     int m_nextId = kFirstId;
     std::vector<std::unique_ptr<Connection>> m_slots;
@@ -331,7 +338,14 @@ int Listen(std::uint16_t port)
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    const long port = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-    Relay relay(Listen(static_cast<std::uint16_t>(port)));
+    long port = 0;
+    bool nagle = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--nagle")
+            nagle = true;
+        else
+            port = std::strtol(argv[i], nullptr, 10);
+    }
+    Relay relay(Listen(static_cast<std::uint16_t>(port)), nagle);
     relay.run();
 }

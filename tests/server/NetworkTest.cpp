@@ -4,8 +4,10 @@
 #include "RecordingEffects.h"
 
 #include "Frame.h"
+#include "GameEngine.h"
 #include "QtTimer.h"
 #include "ServerNetwork.h"
+#include "Version.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -14,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +25,37 @@ using namespace dv;
 using namespace dv::test;
 
 namespace {
+
+// A drawing stroke carrying a sequence number in its first field.
+QByteArray Stroke(int sequence)
+{
+    return BuildFrame("FH", QByteArray::number(sequence) + "\x03"
+                                                           "20\x03"
+                                                           "30\x03"
+                                                           "40");
+}
+
+std::string RelayedStroke(std::int32_t senderId, int sequence)
+{
+    return "FH " + std::to_string(senderId) + "|" + std::to_string(sequence) + "|20|30|40";
+}
+
+// The stroke as relayed: the sender's ID in front.
+QByteArray RelayedStrokeFrame(std::int32_t senderId, int sequence)
+{
+    return BuildFrame("FH", QByteArray::number(senderId) + "\x03" + QByteArray::number(sequence) + "\x03"
+                                                                                                   "20\x03"
+                                                                                                   "30\x03"
+                                                                                                   "40");
+}
+
+QByteArray Strokes(int from, int count)
+{
+    QByteArray bytes;
+    for (int i = from; i < from + count; ++i)
+        bytes += Stroke(i);
+    return bytes;
+}
 
 class Loopback : public ::testing::Test {
 protected:
@@ -133,6 +167,37 @@ TEST_F(Loopback, TenMegabytesWithoutATerminatorCloseOnlyThatConnection)
     EXPECT_TRUE(flood.waitClosed(20000));
     EXPECT_TRUE(logContains(QStringLiteral("sent more than 65536 bytes")));
     expectChat(a, b, "fine");
+}
+
+TEST_F(Loopback, TenThousandFramesInOneWriteReachEveryReceiverWholeAndInOrder)
+{
+    LoopbackClient artist(port());
+    ASSERT_TRUE(artist.login("art"));
+    LoopbackClient b(port());
+    ASSERT_TRUE(b.login("bob"));
+    LoopbackClient c(port());
+    ASSERT_TRUE(c.login("cid"));
+    ASSERT_TRUE(artist.waitFor("JOIN " + std::to_string(c.id())));
+    const std::size_t bBefore = b.received.size();
+    const std::size_t cBefore = c.received.size();
+    const ServerNetwork::OutputStats before = network.outputStats();
+
+    constexpr int kFrames = 10000;
+    artist.sendRaw(Strokes(0, kFrames));
+    ASSERT_TRUE(b.waitFor(RelayedStroke(artist.id(), kFrames - 1), 20000));
+    ASSERT_TRUE(c.waitFor(RelayedStroke(artist.id(), kFrames - 1), 20000));
+    for (LoopbackClient* receiver : {&b, &c}) {
+        const std::size_t from = receiver == &b ? bBefore : cBefore;
+        ASSERT_EQ(receiver->received.size() - from, std::size_t(kFrames));
+        for (int i = 0; i < kFrames; ++i)
+            ASSERT_EQ(receiver->received[from + std::size_t(i)], RelayedStroke(artist.id(), i));
+    }
+    // Each read of the artist's socket is one event: at most one send to each
+    // of the two receivers, where one send per frame would have made 20 000.
+    const qint64 sends = network.outputStats().sends - before.sends;
+    const qint64 events = network.outputStats().flushes - before.flushes;
+    EXPECT_LE(sends, 2 * events);
+    EXPECT_LT(sends, kFrames / 5);
 }
 
 TEST_F(Loopback, RandomBytesBreakNothing)
@@ -297,6 +362,191 @@ TEST_F(LoopbackGame, AShortGameFromStartToTheNextGame)
     ASSERT_TRUE(a.waitFor("RESETSCORES"));
     advance(8000);
     ASSERT_TRUE(b.waitFor("NEWROUND 1"));
+}
+
+// Bytes that have reached the kernel's receive queue of the socket.
+int QueuedBytes(const QTcpSocket& socket)
+{
+    int queued = 0;
+    ::ioctl(int(socket.socketDescriptor()), FIONREAD, &queued);
+    return queued;
+}
+
+// A player on a bare socket, read by hand: its reading pauses and resumes
+// without the event loop's knowledge.
+class BareClient {
+public:
+    BareClient(quint16 port, int receiveBuffer)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BareClient() { ::close(m_fd); }
+    BareClient(const BareClient&) = delete;
+    BareClient& operator=(const BareClient&) = delete;
+
+    void send(QByteArrayView bytes) { (void)::send(m_fd, bytes.data(), std::size_t(bytes.size()), MSG_NOSIGNAL); }
+    // Takes what the kernel holds; the number of bytes taken.
+    qsizetype read()
+    {
+        char chunk[65536];
+        qsizetype total = 0;
+        ssize_t n;
+        while (m_connected && (n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+            m_buffer.append(chunk, n);
+            total += n;
+        }
+        qsizetype end;
+        while ((end = m_buffer.indexOf(kFrameTerminator)) >= 0) {
+            frames.push_back(Readable(QByteArrayView(m_buffer).first(end)));
+            m_buffer.remove(0, end + 1);
+        }
+        return total;
+    }
+    // Reads, letting the server run, until a frame that starts with the prefix
+    // has come (counting from the last one found).
+    bool waitFor(const std::string& prefix)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                read();
+                for (; m_seen < frames.size(); ++m_seen) {
+                    if (frames[m_seen].rfind(prefix, 0) == 0) {
+                        ++m_seen;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            20000);
+    }
+
+    std::vector<std::string> frames; // readable, in order
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    QByteArray m_buffer;
+    std::size_t m_seen = 0;
+};
+
+TEST_F(LoopbackGame, AGameTickDuringARelayInFlightKeepsEveryFrameInOrder)
+{
+    LoopbackClient a(network.serverPort());
+    ASSERT_TRUE(a.login("ann"));
+    // Smaller than the default, so the relay soon waits in the server for b
+    // to read; not so small that the kernel's flow to b crawls.
+    BareClient b(network.serverPort(), 64 * 1024);
+    b.send(BuildFrame(kClientGreeting, VersionText()) +
+           BuildFrame("USER", JoinFields({"bob", "0", "20", "Female", "Here", "-", "-"})) +
+           BuildFrame("PASS", "<none>") + BuildFrame("ULISTREQ", "-"));
+    ASSERT_TRUE(b.waitFor("ULISTEND"));
+    ASSERT_TRUE(a.waitFor("JOIN "));
+    const int slotB = core.slotTable().size();
+    const std::string ida = std::to_string(a.id());
+
+    a.send("GETWORDLISTS", "-");
+    ASSERT_TRUE(a.waitFor("WORDLIST Animals"));
+    a.send("STARTGAME", "Room\x03"
+                        "Fun\x03"
+                        "8\x03"
+                        "2\x03"
+                        "\x04"
+                        "Animals");
+    ASSERT_TRUE(a.waitFor("NEWWORD Giraffe"));
+    // b finds the word: the round ends on the game timer's next tick.
+    b.send(BuildFrame("SAY", "giraffe"));
+    ASSERT_TRUE(b.waitFor("POINTSCHG "));
+
+    // Strokes, each batch followed by a chat line, until the relay to b
+    // waits in the server (the kernel's buffers for it are full).
+    constexpr int kBatch = 5000;
+    std::vector<std::string> expected;
+    int sent = 0;
+    const auto sendBatch = [&](const QByteArray& line) {
+        a.sendRaw(Strokes(sent, kBatch));
+        for (int i = sent; i < sent + kBatch; ++i)
+            expected.push_back(RelayedStroke(a.id(), i));
+        sent += kBatch;
+        a.send("SAY", line);
+        expected.push_back("SAY " + ida + "|" + line.toStdString());
+        return a.waitFor(expected.back(), 20000);
+    };
+    for (int batch = 0; batch < 80 && network.unsentBytes(slotB) == 0; ++batch)
+        ASSERT_TRUE(sendBatch("batch " + QByteArray::number(batch)));
+    ASSERT_GT(network.unsentBytes(slotB), 0);
+
+    // b reads all the kernel holds while the event loop stands still: the
+    // kernel has room again, but part of the relay still waits in the server.
+    for (int idle = 0; idle < 20; ::usleep(1000))
+        idle = b.read() > 0 ? 0 : idle + 1;
+    ASSERT_GT(network.unsentBytes(slotB), 0);
+    clock.advance(GameEngine::kEarlyEndDelayMs); // the tick's "ENDOFROUND" queues behind it
+    expected.push_back("ENDOFROUND Giraffe");
+    ASSERT_TRUE(a.waitFor(expected.back()));
+    ASSERT_TRUE(sendBatch("after the tick"));
+
+    ASSERT_TRUE(b.waitFor(expected.back()));
+    const auto first = std::find(b.frames.begin(), b.frames.end(), RelayedStroke(a.id(), 0));
+    ASSERT_NE(first, b.frames.end());
+    EXPECT_EQ(std::vector<std::string>(first, b.frames.end()), expected);
+}
+
+// Waits for the kernel, never for the event loop: output the server held back
+// for a later pass of the loop would never come.
+bool KernelHolds(const QTcpSocket& socket, int bytes)
+{
+    for (int waited = 0; QueuedBytes(socket) < bytes && waited < 2000; ++waited)
+        ::usleep(1000);
+    return QueuedBytes(socket) == bytes;
+}
+
+TEST_F(LoopbackGame, OneEventsOutputReachesTheKernelBeforeTheNextEventRuns)
+{
+    LoopbackClient a(network.serverPort());
+    ASSERT_TRUE(a.login("ann"));
+    LoopbackClient b(network.serverPort());
+    ASSERT_TRUE(b.login("bob"));
+    ASSERT_TRUE(a.waitFor("JOIN " + std::to_string(b.id())));
+    QTest::qWait(50);
+    ASSERT_EQ(QueuedBytes(b.socket), 0);
+    const int slotA = core.slotOf(a.id());
+
+    // From here the event loop does not run: each event is started by hand
+    // (a read of a's socket handed to the core, an operator action, timer
+    // ticks) and b's kernel queue is checked before the next one.
+    QByteArray expected;
+    const auto expectArrived = [&](const QByteArray& frames) {
+        expected += frames;
+        return KernelHolds(b.socket, int(expected.size()));
+    };
+    for (int i = 0; i < 50; ++i) {
+        core.dataArrived(slotA, Stroke(i));
+        ASSERT_TRUE(expectArrived(RelayedStrokeFrame(a.id(), i))) << "stroke " << i;
+    }
+    core.messageAll("Welcome");
+    ASSERT_TRUE(expectArrived(BuildFrame("SERVERMSG", "Welcome")));
+    clock.advance(ServerCore::kPingIntervalMs); // both keep-alive timers
+    ASSERT_TRUE(expectArrived(BuildFrame("PING", "-")));
+
+    // Two hundred frames in one read reach b in one send.
+    const qint64 sendsBefore = network.outputStats().sends;
+    core.dataArrived(slotA, Strokes(1000, 200));
+    QByteArray relayed;
+    for (int i = 1000; i < 1200; ++i)
+        relayed += RelayedStrokeFrame(a.id(), i);
+    ASSERT_TRUE(expectArrived(relayed));
+    EXPECT_EQ(network.outputStats().sends - sendsBefore, 1);
+
+    QByteArray queued(expected.size(), Qt::Uninitialized);
+    ASSERT_EQ(::recv(int(b.socket.socketDescriptor()), queued.data(), std::size_t(queued.size()), MSG_PEEK),
+              expected.size());
+    EXPECT_EQ(queued, expected);
 }
 
 } // namespace

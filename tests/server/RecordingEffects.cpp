@@ -39,6 +39,12 @@ std::optional<SocketError> RecordingEffects::write(int slot, QByteArrayView byte
     return std::nullopt;
 }
 
+std::vector<FailedWrite> RecordingEffects::flush()
+{
+    ++flushes;
+    return std::exchange(failingSends, {});
+}
+
 void RecordingEffects::closeConnection(int slot)
 {
     closed.append(slot);

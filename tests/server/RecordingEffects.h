@@ -38,6 +38,7 @@ public:
     QString acceptConnection(int slot) override;
     QString refuseConnection(QByteArrayView farewellFrame) override;
     std::optional<SocketError> write(int slot, QByteArrayView bytes) override;
+    std::vector<FailedWrite> flush() override;
     void closeConnection(int slot) override;
     std::optional<SocketError> startListening() override;
     void stopListening() override { listening = false; }
@@ -69,6 +70,9 @@ public:
     int lastAccepted = 0;
     std::optional<QString> nextAddress; // the next accepted peer's address, once
     QSet<int> failingSlots;    // writes to these fail
+    // Sends that fail at the next event's end; each is reported once.
+    std::vector<FailedWrite> failingSends;
+    int flushes = 0;           // events ended
     QList<int> closed;         // closeConnection calls, in order
     QList<QByteArray> refused; // farewell frames of refused connections
     bool listening = false;

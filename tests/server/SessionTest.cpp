@@ -505,6 +505,26 @@ TEST_F(Sessions, SendDataFailureIsLoggedAndCloses)
     EXPECT_EQ(frames(b), Frames{"PART 100000|Server closed connection"});
 }
 
+TEST_F(Sessions, SendsThatFailAtTheEventsEndCloseThoseSlots)
+{
+    // The network sends an event's output when the event ends; b's send then
+    // fails, and closing b tells the others, whose PART goes out in turn.
+    const int a = join("ann");
+    const int b = join("bob");
+    const int c = join("cid");
+    const int flushesBefore = fx.flushes;
+    fx.failingSends = {{b, {32, QStringLiteral("Broken pipe")}}};
+    send(a, "SAY", "hi");
+    EXPECT_FALSE(isOpen(b));
+    EXPECT_TRUE(fx.logTexts(LogKind::Connections)
+                    .contains(QStringLiteral("SendDATA(Index=2) error - 32: Broken pipe.")));
+    EXPECT_EQ(frames(a), (Frames{"SAY 100000|hi", "PART 100001|Server closed connection"}));
+    EXPECT_EQ(frames(c), (Frames{"SAY 100000|hi", "PART 100001|Server closed connection"}));
+    EXPECT_EQ(fx.flushes - flushesBefore, 2); // the arrival, then the PART it set off
+    EXPECT_TRUE(isOpen(a));
+    EXPECT_TRUE(isOpen(c));
+}
+
 TEST_F(Sessions, KickOfTheSenderInTheMiddleOfItsOwnArrival)
 {
     const int admin = join("ann");

@@ -52,6 +52,12 @@ ServerCore::EventScope::EventScope(ServerCore& core) : m_core(core)
     core.m_retiredTimers.clear();
 }
 
+ServerCore::EventScope::~EventScope()
+{
+    m_core.FlushWrites();
+    m_core.m_inEvent = false;
+}
+
 const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
 {
     static const std::vector<Command> table = [] {
@@ -322,6 +328,21 @@ void ServerCore::BroadcastFrame(QByteArrayView frame, int exceptedSlot)
         if (m_network.write(slot, frame)) {
             CloseSlot(slot);
             return;
+        }
+    }
+}
+
+void ServerCore::FlushWrites()
+{
+    // What the event wrote reaches the kernel now, one send per connection. A
+    // send that fails closes its connection like any failed send; what that
+    // close announces to the others goes out in the next round.
+    for (auto failed = m_network.flush(); !failed.empty(); failed = m_network.flush()) {
+        for (const FailedWrite& f : failed) {
+            if (!m_slots.isClientSlot(f.slot) || m_slots[f.slot].isFree())
+                continue;
+            m_console.log(LogKind::Connections, LogIcon::Error, texts::SendError(f.slot, f.error));
+            CloseSlot(f.slot);
         }
     }
 }

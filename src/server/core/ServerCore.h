@@ -104,10 +104,11 @@ private:
 
     // Marks one event from the outside; events never nest. Timers retired by
     // the previous event are destroyed here, when none of them can be running.
+    // Its end sends what the event wrote (FlushWrites).
     class EventScope {
     public:
         explicit EventScope(ServerCore& core);
-        ~EventScope() { m_core.m_inEvent = false; }
+        ~EventScope();
         EventScope(const EventScope&) = delete;
         EventScope& operator=(const EventScope&) = delete;
 
@@ -124,6 +125,8 @@ private:
     // To every logged-in slot but the excepted one (-1: nobody excepted); ends
     // at the first failed write, closing that slot.
     void BroadcastFrame(QByteArrayView frame, int exceptedSlot);
+    // Hands the event's output to the network, closing connections whose send failed.
+    void FlushWrites();
     void CloseSlot(int slot);
     // A player whose connection ended during a game: its standing goes to its
     // new connection if it is back already, else into m_rejoin.

@@ -11,12 +11,18 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace dv {
 
 struct SocketError {
     int number = 0;
     QString description;
+};
+
+struct FailedWrite {
+    int slot = 0;
+    SocketError error;
 };
 
 enum class ListenerState { Accept = 0, Deny = 1, Offline = 2 };
@@ -41,8 +47,13 @@ public:
     // closes it once the frame is out (deny mode). Returns the peer's address.
     virtual QString refuseConnection(QByteArrayView farewellFrame) = 0;
     // Writes bytes to the slot's socket; the error when the write failed,
-    // including unsent output past its bound.
+    // including unsent output past its bound. The bytes may be held until the
+    // event ends (flush), never longer.
     virtual std::optional<SocketError> write(int slot, QByteArrayView bytes) = 0;
+    // The event is over: hands what it wrote to each socket to the kernel, in
+    // one call per socket. Returns the slots whose send failed, for the core
+    // to close.
+    virtual std::vector<FailedWrite> flush() = 0;
     // Closes and frees the slot's socket. Silent: no event for this socket
     // reaches the core afterwards.
     virtual void closeConnection(int slot) = 0;

@@ -55,6 +55,7 @@ quint16 ServerNetwork::serverPort() const
 void ServerNetwork::shutdown()
 {
     m_server->close();
+    (void)flush();
     for (QTcpSocket* socket : std::as_const(m_sockets)) {
         socket->disconnect(this);
         socket->flush();
@@ -117,10 +118,34 @@ std::optional<SocketError> ServerNetwork::write(int slot, QByteArrayView bytes)
     QTcpSocket* socket = m_sockets.value(slot);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return ErrnoError(ENOTCONN);
-    // One send call per frame, now. While Qt holds nothing for this socket the
-    // frame goes straight to the kernel; QTcpSocket would hold it until the
-    // event loop comes round, arming and disarming its write notifier per frame.
+    // Held until the event ends. A peer that stops reading must not grow our
+    // memory: what waits in Qt's buffer counts against the bound too.
+    if (!m_pending.append(slot, bytes, socket->bytesToWrite(), kMaxUnsentOutput))
+        return ErrnoError(ENOBUFS);
+    return std::nullopt;
+}
+
+std::vector<FailedWrite> ServerNetwork::flush()
+{
+    ++m_stats.flushes;
+    std::vector<FailedWrite> failed;
+    for (const int slot : m_pending.takeWrittenSlots()) {
+        const QByteArray bytes = m_pending.take(slot);
+        QTcpSocket* socket = m_sockets.value(slot);
+        if (bytes.isEmpty() || !socket)
+            continue; // closed during the event, its output sent with the close
+        if (auto error = sendNow(socket, bytes))
+            failed.push_back({slot, std::move(*error)});
+    }
+    return failed;
+}
+
+std::optional<SocketError> ServerNetwork::sendNow(QTcpSocket* socket, QByteArrayView bytes)
+{
+    // QTcpSocket::write would hold the bytes until the event loop comes round,
+    // arming and disarming its write notifier each time.
     if (socket->bytesToWrite() == 0) {
+        ++m_stats.sends;
         const ssize_t sent = ::send(int(socket->socketDescriptor()), bytes.data(), std::size_t(bytes.size()),
                                     MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -129,22 +154,28 @@ std::optional<SocketError> ServerNetwork::write(int slot, QByteArrayView bytes)
         if (bytes.isEmpty())
             return std::nullopt;
     }
-    // What the kernel cannot take yet waits in Qt's buffer, in order. A peer
-    // that stops reading must not grow our memory.
-    if (socket->bytesToWrite() + bytes.size() > kMaxUnsentOutput)
-        return ErrnoError(ENOBUFS);
     if (socket->write(bytes.data(), bytes.size()) != bytes.size())
         return SocketError{int(socket->error()), socket->errorString()};
     return std::nullopt;
 }
 
+qint64 ServerNetwork::unsentBytes(int slot) const
+{
+    const QTcpSocket* socket = m_sockets.value(slot);
+    return m_pending.size(slot) + (socket ? socket->bytesToWrite() : 0);
+}
+
 void ServerNetwork::closeConnection(int slot)
 {
     QTcpSocket* socket = m_sockets.take(slot);
+    const QByteArray rest = m_pending.take(slot);
     if (!socket)
         return;
     // Cut the signals first: flush and abort may report synchronously.
     socket->disconnect(this);
+    // What the closing event wrote to it still goes first (a farewell frame).
+    if (!rest.isEmpty())
+        (void)sendNow(socket, rest);
     socket->flush();
     socket->abort();
     socket->deleteLater();

@@ -9,12 +9,18 @@
 // - Reading is bounded: the socket's own buffer is capped and arrivals go to
 //   the core in chunks, whose receive buffer closes a connection that sends
 //   64 KiB without a terminator.
+// - Writes are coalesced per event: what one event of the core (a read, a
+//   timer tick, an operator action) wrote to a socket goes to the kernel in
+//   one send() when the event ends (flush), before the next event runs. Nagle
+//   stays off, so nothing is held after that either.
 // - Unsent output per socket is bounded: a write that would leave more than
-//   kMaxUnsentOutput bytes waiting counts as a failed send, and the core
-//   closes that connection.
+//   kMaxUnsentOutput bytes waiting (held for the event's end, or queued in
+//   Qt's buffer for a peer that reads slowly) counts as a failed send, and
+//   the core closes that connection.
 // - A failed accept (no descriptor left) is the listener's socket error
 //   (slot 0); the listener takes connections again a second later.
 
+#include "PendingOutput.h"
 #include "ServerEffects.h"
 
 #include <QAbstractSocket>
@@ -49,10 +55,20 @@ public:
     // Writes out what each socket still holds and closes them (program end).
     void shutdown();
 
+    // Bytes written to the slot that the kernel has not taken yet.
+    qint64 unsentBytes(int slot) const;
+    // send() calls made for the core's output, and events flushed.
+    struct OutputStats {
+        qint64 sends = 0;
+        qint64 flushes = 0;
+    };
+    const OutputStats& outputStats() const { return m_stats; }
+
     // NetworkEffects
     QString acceptConnection(int slot) override;
     QString refuseConnection(QByteArrayView farewellFrame) override;
     std::optional<SocketError> write(int slot, QByteArrayView bytes) override;
+    std::vector<FailedWrite> flush() override;
     void closeConnection(int slot) override;
     std::optional<SocketError> startListening() override;
     void stopListening() override;
@@ -66,6 +82,9 @@ private:
     void onReadyRead(int slot, QTcpSocket* socket);
     void onDisconnected(int slot, QTcpSocket* socket);
     void onSocketError(int slot, QTcpSocket* socket);
+    // Straight to the kernel while Qt holds nothing for the socket; the rest
+    // waits in Qt's buffer, behind what already waits there.
+    std::optional<SocketError> sendNow(QTcpSocket* socket, QByteArrayView bytes);
 
     ServerCore* m_core = nullptr;
     QTcpServer* m_server;
@@ -73,6 +92,8 @@ private:
     QHostAddress m_address;
     QHash<int, QTcpSocket*> m_sockets; // slot -> socket
     QByteArray m_readBuffer;           // one chunk, reused for every read
+    PendingOutput m_pending;           // this event's output, by slot
+    OutputStats m_stats;
     bool m_requestTaken = false;
 };
 
