@@ -64,6 +64,8 @@ def wait_until_serving(bin_dir, proc, port, name, deadline):
 
 # With --pin: the target runs on the first CPU, the load generator on the second.
 PIN = {"target": [], "load": []}
+# --fanout-frames: frames per fan-out run (the load generator's default when 0).
+FANOUT_FRAMES = [0]
 
 
 def start_reference(bin_dir, nagle):
@@ -99,6 +101,8 @@ def run_once(bin_dir, target, scenario, timeout):
         proc, port = start_reference(bin_dir, nagle=target == "reference-nagle")
     try:
         args, _, _ = SCENARIOS[scenario]
+        if scenario.startswith("fanout") and FANOUT_FRAMES[0]:
+            args = args + ["--frames", str(FANOUT_FRAMES[0])]
         cmd = [*PIN["load"], os.path.join(bin_dir, "dv_loadgen"), *args, "--port", str(port), "--label", target,
                "--server-pid", str(proc.pid), "--timeout", str(timeout)]
         out = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout + 60)
@@ -124,6 +128,7 @@ def main():
     parser.add_argument("--scenarios", default=",".join(SCENARIOS))
     parser.add_argument("--targets", default="reference,reference-nagle,server")
     parser.add_argument("--pin", action="store_true", help="taskset: target on CPU 0, load generator on CPU 1")
+    parser.add_argument("--fanout-frames", type=int, default=0, help="frames per fan-out run (default 100 000)")
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--raw", default="")
     parser.add_argument("--isolate", action="store_true", help="re-run inside a private network namespace")
@@ -135,6 +140,7 @@ def main():
             [sys.executable, os.path.abspath(__file__)] + [f"'{a}'" for a in inner])
         os.execvp("unshare", ["unshare", "-n", "sh", "-c", script])
 
+    FANOUT_FRAMES[0] = args.fanout_frames
     if args.pin:
         PIN["target"] = ["taskset", "-c", "0"]
         PIN["load"] = ["taskset", "-c", "1"]
