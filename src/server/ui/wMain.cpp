@@ -542,16 +542,26 @@ QTreeWidget* wMain::logList(LogKind kind) const
 
 QIcon wMain::icon(int number) const
 {
-    switch (number) {
-    case 1:
-        return style()->standardIcon(QStyle::SP_MessageBoxInformation);
-    case 3:
-        return style()->standardIcon(QStyle::SP_BrowserReload);
-    case 4:
-        return style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    default:
-        return style()->standardIcon(QStyle::SP_DriveNetIcon);
+    // Each asked of the style once: a lookup per row and log entry was a
+    // visible share of a burst of logins.
+    QIcon& cached = m_icons[number];
+    if (cached.isNull()) {
+        switch (number) {
+        case 1:
+            cached = style()->standardIcon(QStyle::SP_MessageBoxInformation);
+            break;
+        case 3:
+            cached = style()->standardIcon(QStyle::SP_BrowserReload);
+            break;
+        case 4:
+            cached = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+            break;
+        default:
+            cached = style()->standardIcon(QStyle::SP_DriveNetIcon);
+            break;
+        }
     }
+    return cached;
 }
 
 // ---- operator actions ------------------------------------------------------------

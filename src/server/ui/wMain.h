@@ -7,6 +7,7 @@
 #include "mShellExe.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -156,6 +157,7 @@ private:
     // logs with entries not yet scrolled to.
     QHash<QString, std::int64_t> m_unshownBytes;
     QSet<QTreeWidget*> m_logsToScroll;
+    mutable QHash<int, QIcon> m_icons; // by icon number, asked of the style once
     QTimer* m_refresh = nullptr;
     QPointer<wDenyMsg> m_denyDialog;
     QPointer<QWidget> m_splash;
