@@ -16,14 +16,16 @@ cmake --build build -j "$jobs"
 # A short, bounded run of the libFuzzer targets (clang), from the checked-in
 # seeds; new inputs go to a scratch corpus in the build folder.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDV_FUZZ=ON -DDV_TESTS=OFF -DDV_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_server_receive
-mkdir -p build-fuzz/corpus/server
-if ! build-fuzz/bin/fuzz_server_receive -max_total_time=30 -dict=fuzz/server.dict \
-  build-fuzz/corpus/server fuzz/seeds/server >build-fuzz/fuzz.log 2>&1; then
-  cat build-fuzz/fuzz.log
-  exit 1
-fi
-tail -n 1 build-fuzz/fuzz.log
+cmake --build build-fuzz -j "$jobs" --target fuzz_server_receive fuzz_client_receive
+for side in server client; do
+  mkdir -p "build-fuzz/corpus/$side"
+  if ! "build-fuzz/bin/fuzz_${side}_receive" -max_total_time=25 -dict="fuzz/$side.dict" \
+    "build-fuzz/corpus/$side" "fuzz/seeds/$side" >"build-fuzz/fuzz-$side.log" 2>&1; then
+    cat "build-fuzz/fuzz-$side.log"
+    exit 1
+  fi
+  tail -n 1 "build-fuzz/fuzz-$side.log"
+done
 
 cmake -S . -B build-asan -G Ninja -DDV_SANITIZE=ON -DDV_BENCH=OFF -DDV_TESTS=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
