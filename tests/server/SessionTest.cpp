@@ -205,6 +205,48 @@ TEST_F(Sessions, UnknownDataIsLoggedWithTheNicknameAndTheFrame)
     EXPECT_TRUE(isOpen(slot));
 }
 
+TEST_F(Sessions, PeerTextInLogAndStatusLinesIsCut)
+{
+    // A huge nickname is stored whole, but no line it appears in may grow with
+    // it: one-byte frames must not make hundred-kilobyte log entries.
+    const QByteArray huge(60000, 'n');
+    const QString shownHuge = QString(512, QLatin1Char('n')) + QChar(0x2026);
+    const int slot = connect();
+    send(slot, kClientGreeting, VersionText());
+    sendFields(slot, "USER", {huge, "0", "25", "Male", "Here", "http://x", "Hi"});
+    send(slot, "PASS", msg::c2s::kNoPassword);
+    EXPECT_EQ(core->slotTable()[slot].nickname, huge);
+    EXPECT_EQ(fx.row(RowKey(idOf(slot)))->name, shownHuge);
+    for (int i = 0; i < 3; ++i)
+        arrive(slot, "\x01");
+    arrive(slot, QByteArray(3000, '\x02') + '\x01');
+    send(slot, "SAY", QByteArray(5000, 's'));
+    const int other = join("bob");
+    send(other, "USERINFO", id(slot));
+    EXPECT_EQ(fx.row(RowKey(idOf(other)))->status, QStringLiteral("Requested UserInfo for: ") + shownHuge);
+    const int late = connect();
+    send(late, kClientGreeting, QByteArray(9000, '0'));
+
+    QStringList lines = fx.logTexts(LogKind::Connections) + fx.logTexts(LogKind::Chat);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Client (") + shownHuge +
+                               QStringLiteral(") has sent unknown data. Data follows: ")));
+    EXPECT_TRUE(lines.contains(shownHuge + QStringLiteral(": ") + QString(512, QLatin1Char('s')) + QChar(0x2026)));
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+                                   "A Doodlevox client was declined connection because it was an earlier version: ") +
+                               QString(512, QLatin1Char('0')) + QChar(0x2026) + QLatin1Char('.')));
+    const int admin = join("cid");
+    send(slot, "PART", "-");
+    send(other, "PART", "-"); // cid is alone and may claim the room
+    send(admin, "ADMIN", "cid");
+    const int victim = join("dan");
+    sendFields(admin, "KICK", {id(victim), QByteArray(8000, 'r')});
+    lines = fx.logTexts(LogKind::Connections) + fx.logTexts(LogKind::Chat);
+    EXPECT_TRUE(lines.contains(QStringLiteral("dan's (dan) connection has been closed: ") +
+                               QString(512, QLatin1Char('r')) + QChar(0x2026) + QLatin1Char('.')));
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 4 * 513 + 200) << line.left(80).toStdString();
+}
+
 TEST_F(Sessions, BlankDataIsDroppedWhereTheTableSaysSo)
 {
     const int a = join("ann");
@@ -270,9 +312,9 @@ TEST_F(Sessions, RelaysWithTheirCutsAndRecipients)
     EXPECT_EQ(s.nickname, QByteArray(30, 'n'));
     EXPECT_EQ(s.infoText, QByteArray(60, 'i'));
     EXPECT_EQ(fx.row(RowKey(s.connectionId))->name, QString(30, QLatin1Char('n')));
-    // Outside a round the chat log keeps the whole line.
+    // Outside a round the chat log keeps the line up to the chat limit.
     EXPECT_EQ(fx.logTexts(LogKind::Chat),
-              QStringList{QStringLiteral("ann: ") + QString(600, QLatin1Char('x'))});
+              QStringList{QStringLiteral("ann: ") + QString(512, QLatin1Char('x')) + QChar(0x2026)});
 
     // A player who joins afterwards sees the away flag.
     const int c = connect();

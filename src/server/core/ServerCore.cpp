@@ -531,7 +531,7 @@ void ServerCore::onUser(int slot, const Frame& frame)
     if (fields.size() < 7)
         return;
     s.hasDrawn = false;
-    setRow(slot, FromWire(fields[0]), Text(texts::kAwaitingPassword));
+    setRow(slot, texts::Shown(fields[0]), Text(texts::kAwaitingPassword));
     SendDATA(slot, msg::Build(s2c::UserOk, {NumberText(s.connectionId)}));
 }
 
@@ -627,7 +627,7 @@ void ServerCore::onNickChange(int slot, const Frame& frame)
 {
     ConnectionSlot& s = m_slots[slot];
     s.nickname = CutTo(frame.data, 30);
-    setRow(slot, FromWire(s.nickname), Text(texts::kNicknameChanged));
+    setRow(slot, texts::Shown(s.nickname), Text(texts::kNicknameChanged));
     BroadcastFrame(msg::Build(s2c::NickChg, {NumberText(s.connectionId), s.nickname}), -1);
 }
 
@@ -663,7 +663,7 @@ void ServerCore::onUserInfo(int slot, const Frame& frame)
     if (target == 0)
         return;
     const ConnectionSlot& t = m_slots[target];
-    const QString status = Text(texts::kRequestedUserInfo) + FromWire(t.nickname);
+    const QString status = Text(texts::kRequestedUserInfo) + texts::Shown(t.nickname);
     if (SendDATA(slot, msg::Build(s2c::UserInfo, {t.nickname, NumberText(t.age), t.gender, t.location,
                                                   t.homepage, t.quote})))
         setRow(slot, QString(), status);

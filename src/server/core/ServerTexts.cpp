@@ -11,6 +11,13 @@ QString ErrorPart(const SocketError& error)
 }
 } // namespace
 
+QString Shown(QByteArrayView peerText)
+{
+    if (peerText.size() <= kMaxShownPeerText)
+        return QString::fromLatin1(peerText);
+    return QString::fromLatin1(peerText.first(kMaxShownPeerText)) + QChar(0x2026);
+}
+
 QString SendError(int slot, const SocketError& error)
 {
     return QStringLiteral("SendDATA(Index=%1) error - ").arg(slot) + ErrorPart(error);
@@ -29,7 +36,7 @@ QString MasterSocketError(const SocketError& error)
 QString ConnectionClosed(const QString& name, const QByteArray& reason)
 {
     return name + QStringLiteral("'s (") + name + QStringLiteral(") connection has been closed: ") +
-           FromWire(reason) + QLatin1Char('.');
+           Shown(reason) + QLatin1Char('.');
 }
 
 QString ClientConnected(std::int64_t version, const QString& ipAddress)
@@ -40,28 +47,28 @@ QString ClientConnected(std::int64_t version, const QString& ipAddress)
 QString OldVersion(const QByteArray& data)
 {
     return QStringLiteral("A Doodlevox client was declined connection because it was an earlier version: ") +
-           FromWire(data) + QLatin1Char('.');
+           Shown(data) + QLatin1Char('.');
 }
 
 QString UnknownData(const QByteArray& nickname, const QByteArray& frame)
 {
     // The control bytes of the frame are shown as <2>, <3>... so the line stays readable.
+    const QString cut = Shown(frame);
     QString shown;
-    shown.reserve(frame.size());
-    for (const char c : frame) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20)
-            shown += QLatin1Char('<') + QString::number(byte) + QLatin1Char('>');
+    shown.reserve(cut.size());
+    for (const QChar c : cut) {
+        if (c.unicode() < 0x20)
+            shown += QLatin1Char('<') + QString::number(c.unicode()) + QLatin1Char('>');
         else
-            shown += QChar(byte);
+            shown += c;
     }
-    return QStringLiteral("Client (") + FromWire(nickname) +
+    return QStringLiteral("Client (") + Shown(nickname) +
            QStringLiteral(") has sent unknown data. Data follows: ") + shown;
 }
 
 QString ReceiveOverflow(const QByteArray& nickname, qsizetype bound)
 {
-    return QStringLiteral("Client (") + FromWire(nickname) +
+    return QStringLiteral("Client (") + Shown(nickname) +
            QStringLiteral(") sent more than %1 bytes without ending a message; the connection was closed.")
                .arg(bound);
 }
@@ -74,7 +81,7 @@ QString ConnectionDenied(const QString& ipAddress)
 
 QString ChatLine(const QByteArray& nickname, const QByteArray& text)
 {
-    return FromWire(nickname) + QStringLiteral(": ") + FromWire(text);
+    return Shown(nickname) + QStringLiteral(": ") + Shown(text);
 }
 
 QString ScanFailed(int number, const QString& description)

@@ -54,6 +54,13 @@ inline constexpr char kStartGameNeedsLists[] =
 // Word-list scan failure box.
 inline constexpr char kScanTitle[] = "ScanWordlist()";
 
+// Text a peer chose (a nickname, a frame, a reason) as it goes into a log or
+// status line: at most kMaxShownPeerText characters, a cut one ending in "…".
+// A peer must not make each line it causes longer than what it sent, or a
+// long nickname and a stream of one-byte frames would fill the console.
+inline constexpr qsizetype kMaxShownPeerText = 512;
+QString Shown(QByteArrayView peerText);
+
 QString SendError(int slot, const SocketError& error);
 QString SocketErrorLine(int slot, const SocketError& error);
 QString MasterSocketError(const SocketError& error);

@@ -514,8 +514,14 @@ void wMain::log(LogKind kind, LogIcon logIcon, const QString& text)
     entry->setText(0, m_clock().toString("HH:mm:ss") + QStringLiteral(" - ") + Printable(text));
     entry->setIcon(0, icon(int(logIcon)));
     entry->setData(0, kIconRole, int(logIcon));
-    while (list->topLevelItemCount() > kMaxLogEntries)
-        delete list->takeTopLevelItem(0);
+    qsizetype& characters = m_logCharacters[list];
+    characters += entry->text(0).size();
+    while (list->topLevelItemCount() > kMaxLogEntries ||
+           (characters > kMaxLogCharacters && list->topLevelItemCount() > 1)) {
+        QTreeWidgetItem* oldest = list->takeTopLevelItem(0);
+        characters -= oldest->text(0).size();
+        delete oldest;
+    }
     m_logsToScroll.insert(list);
     scheduleRefresh();
 }

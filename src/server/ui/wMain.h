@@ -67,8 +67,10 @@ public:
     void log(LogKind kind, LogIcon icon, const QString& text) override;
     void fatalError(const QString& title, const QString& text) override;
 
-    // The newest entries kept per log; older ones are dropped.
+    // The newest entries kept per log, by count and by their characters
+    // together; older ones are dropped.
     static constexpr int kMaxLogEntries = 5000;
+    static constexpr qsizetype kMaxLogCharacters = 1'000'000;
     // How often at most the "Bytes Received" cells are redrawn and the logs
     // scrolled to their newest entry while events pour in: a changed cell
     // costs a text layout and a scroll a layout of the whole log, which no
@@ -158,6 +160,7 @@ private:
     QHash<QString, std::int64_t> m_unshownBytes;
     QSet<QTreeWidget*> m_logsToScroll;
     mutable QHash<int, QIcon> m_icons; // by icon number, asked of the style once
+    QHash<QTreeWidget*, qsizetype> m_logCharacters;
     QTimer* m_refresh = nullptr;
     QPointer<wDenyMsg> m_denyDialog;
     QPointer<QWidget> m_splash;

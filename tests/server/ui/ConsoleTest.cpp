@@ -485,6 +485,18 @@ TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
         w.log(dv::LogKind::General, dv::LogIcon::Information, QString::number(i));
     EXPECT_EQ(general->topLevelItemCount(), dv::wMain::kMaxLogEntries);
     EXPECT_EQ(general->topLevelItem(0)->text(0), "09:05:07 - 3");
+    // Long entries are bounded by their characters too, keeping the newest.
+    QTreeWidget* chatLog = w.lvwLogging_Chat;
+    const int longEntries = 3 * int(dv::wMain::kMaxLogCharacters / 1000);
+    for (int i = 0; i < longEntries; ++i)
+        w.log(dv::LogKind::Chat, dv::LogIcon::Information, QString::number(i) + QString(1000, 'x'));
+    qsizetype characters = 0;
+    for (int i = 0; i < chatLog->topLevelItemCount(); ++i)
+        characters += chatLog->topLevelItem(i)->text(0).size();
+    EXPECT_LE(characters, dv::wMain::kMaxLogCharacters);
+    EXPECT_GT(characters, dv::wMain::kMaxLogCharacters - 1100);
+    EXPECT_TRUE(chatLog->topLevelItem(chatLog->topLevelItemCount() - 1)->text(0).startsWith(
+        "09:05:07 - " + QString::number(longEntries - 1) + "x"));
     // The newest entry comes into view once the burst has passed.
     QTreeWidgetItem* newest = general->topLevelItem(dv::wMain::kMaxLogEntries - 1);
     EXPECT_TRUE(QTest::qWaitFor(
