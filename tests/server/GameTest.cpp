@@ -298,6 +298,36 @@ TEST_F(Game, SkipInRound4Of10)
     EXPECT_EQ(timeOf(other, "NEWROUND 4", 2), skippedAt + 7000);
 }
 
+TEST_F(Game, StalledPlayersMissNothingForTheOthersAndLeaveOneByOne)
+{
+    // Five players; the output of two of them is stuck when the round ends.
+    // Everyone after them still gets the end of the round and the next one,
+    // and each stalled player is closed once, announced to the rest.
+    std::vector<int> players;
+    for (const char* name : {"ann", "bob", "cid", "dan", "eve"})
+        players.push_back(join(name));
+    start(players[0], 3);
+    ASSERT_TRUE(runUntil(players[4], "HINT Gir"));
+    take(players[0]);
+    take(players[2]);
+    fx.failingSlots = {players[1], players[3]};
+    ASSERT_TRUE(runUntil(players[4], "ENDOFROUND Giraffe", 11000));
+    for (int slot : {players[0], players[2]}) {
+        SCOPED_TRACE(slot);
+        const Frames got = take(slot);
+        ASSERT_GE(got.size(), 3u);
+        EXPECT_EQ(Frames(got.begin(), got.begin() + 3),
+                  (Frames{"ENDOFROUND Giraffe", "PART 100001|Server closed connection",
+                          "PART 100003|Server closed connection"}));
+    }
+    EXPECT_EQ(take(players[4]), (Frames{"PART 100001|Server closed connection",
+                                        "PART 100003|Server closed connection"}));
+    EXPECT_EQ(fx.closed, (QList<int>{players[1], players[3]}));
+    EXPECT_EQ(core->connectionCount(), 3);
+    ASSERT_TRUE(runUntil(players[4], "NEWROUND 2"));
+    EXPECT_TRUE(game().isRunning());
+}
+
 TEST_F(Game, SkipOutsideARoundOrFromAnotherPlayerIsIgnored)
 {
     const int a = join("ann");

@@ -500,17 +500,17 @@ TEST_F(Sessions, AFailedSendToTheSenderEndsItsArrival)
     const int b = join("bob");
     const int c = join("cid");
     fx.failingSlots.insert(a);
-    // The chat line goes to all; the write to the speaker fails, it is closed
-    // and the broadcast ends there, so slots after it miss this line.
+    // The chat line goes to all; the write to the speaker fails, so its next
+    // frame is not handled and it is closed once the others have the line.
     arrive(a, "SAY\x02one\x01SAY\x02two\x01");
     EXPECT_FALSE(isOpen(a));
-    EXPECT_EQ(frames(b), Frames{"PART 100000|Server closed connection"});
-    EXPECT_EQ(frames(c), Frames{"PART 100000|Server closed connection"});
+    EXPECT_EQ(frames(b), (Frames{"SAY 100000|one", "PART 100000|Server closed connection"}));
+    EXPECT_EQ(frames(c), (Frames{"SAY 100000|one", "PART 100000|Server closed connection"}));
     for (const QString& line : fx.logTexts(LogKind::Connections))
         EXPECT_FALSE(line.startsWith(QStringLiteral("SendDATA")));
 }
 
-TEST_F(Sessions, ABroadcastStopsAtTheFirstFailedWrite)
+TEST_F(Sessions, ABroadcastReachesEveryoneAfterAFailedWriteAndClosesThatSlotAfterwards)
 {
     const int a = join("ann");
     const int b = join("bob");
@@ -518,7 +518,7 @@ TEST_F(Sessions, ABroadcastStopsAtTheFirstFailedWrite)
     fx.failingSlots.insert(b);
     send(a, "SAY", "hi");
     EXPECT_EQ(frames(a), (Frames{"SAY 100000|hi", "PART 100001|Server closed connection"}));
-    EXPECT_EQ(frames(c), Frames{"PART 100001|Server closed connection"}); // but not the line
+    EXPECT_EQ(frames(c), (Frames{"SAY 100000|hi", "PART 100001|Server closed connection"}));
     EXPECT_FALSE(isOpen(b));
 }
 

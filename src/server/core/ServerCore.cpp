@@ -54,7 +54,12 @@ ServerCore::EventScope::EventScope(ServerCore& core) : m_core(core)
 
 ServerCore::EventScope::~EventScope()
 {
-    m_core.FlushWrites();
+    // Stuck slots close one by one and what the event wrote goes out; each
+    // may make work for the other (a close announces "PART"), until neither has.
+    do {
+        m_core.closeFailedSlots();
+        m_core.FlushWrites();
+    } while (!m_core.m_failedSlots.empty());
     m_core.m_inEvent = false;
 }
 
@@ -275,7 +280,7 @@ void ServerCore::dataArrived(int slot, QByteArrayView bytes)
     }
     // A handler may close this slot (or, in principle, see it taken again):
     // the loop goes on only while it still holds the same connection.
-    while (isOpen(slot, connectionId)) {
+    while (isOpen(slot, connectionId) && !isFailing(slot)) {
         std::optional<FrameReader::Cut> cut = s.receiveBuffer.next();
         if (!cut)
             break;
@@ -310,7 +315,7 @@ void ServerCore::Sockets_Error(int slot, const SocketError& error)
 
 bool ServerCore::SendDATA(int slot, QByteArrayView frame)
 {
-    if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree())
+    if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree() || isFailing(slot))
         return false;
     if (const auto error = m_network.write(slot, frame)) {
         m_console.log(LogKind::Connections, LogIcon::Error, texts::SendError(slot, *error));
@@ -323,12 +328,30 @@ bool ServerCore::SendDATA(int slot, QByteArrayView frame)
 void ServerCore::BroadcastFrame(QByteArrayView frame, int exceptedSlot)
 {
     for (int slot = 1; slot <= m_slots.size(); ++slot) {
-        if (slot == exceptedSlot || !m_slots[slot].isLoggedIn())
+        if (slot == exceptedSlot || !m_slots[slot].isLoggedIn() || isFailing(slot))
             continue;
-        if (m_network.write(slot, frame)) {
+        if (m_network.write(slot, frame))
+            m_failedSlots.emplace_back(slot, m_slots[slot].connectionId);
+    }
+}
+
+bool ServerCore::isFailing(int slot) const
+{
+    for (const auto& [failed, connectionId] : m_failedSlots) {
+        if (failed == slot && m_slots[slot].connectionId == connectionId)
+            return true;
+    }
+    return false;
+}
+
+void ServerCore::closeFailedSlots()
+{
+    // Each close may add to the queue; the slot is taken out before it closes.
+    while (!m_failedSlots.empty()) {
+        const auto [slot, connectionId] = m_failedSlots.front();
+        m_failedSlots.erase(m_failedSlots.begin());
+        if (isOpen(slot, connectionId))
             CloseSlot(slot);
-            return;
-        }
     }
 }
 

@@ -17,6 +17,11 @@
 //   a handler or an arrival never sends to, or dispatches a frame for, the
 //   closed connection. After every handler the receive loop checks that the
 //   slot still holds the same connection ID before it cuts the next frame.
+// - A broadcast always reaches every logged-in slot whose output is not
+//   stuck. A slot whose write failed gets nothing more and is closed when the
+//   event ends, one slot at a time (each close announces "PART", which may
+//   find further stuck slots; they join the same queue), so no player after
+//   a stalled one misses a frame and no close nests inside another.
 // - HandleClientMessage is one table from command word to the login state
 //   it needs, whether blank data is dropped, and the handler.
 // - Beyond the bare protocol: a player who joins gets the picture as it
@@ -122,8 +127,8 @@ private:
     void InitSlot(std::int32_t connectionId);
     // False when the slot is free or the write failed (the slot is then closed).
     bool SendDATA(int slot, QByteArrayView frame);
-    // To every logged-in slot but the excepted one (-1: nobody excepted); ends
-    // at the first failed write, closing that slot.
+    // To every logged-in slot but the excepted one (-1: nobody excepted). A
+    // slot whose write fails is closed when the event ends.
     void BroadcastFrame(QByteArrayView frame, int exceptedSlot);
     // Hands the event's output to the network, closing connections whose send failed.
     void FlushWrites();
@@ -131,6 +136,9 @@ private:
     // A player whose connection ended during a game: its standing goes to its
     // new connection if it is back already, else into m_rejoin.
     void keepStanding(const QString& address, const QByteArray& nickname, RejoinMemory::Standing standing);
+    bool isFailing(int slot) const;
+    // Closes the slots whose writes failed, one after the other.
+    void closeFailedSlots();
     void RestartPingTimer(int slot, int ms);
     void PingTick(int slot);
     void Sockets_Error(int slot, const SocketError& error);
@@ -182,6 +190,9 @@ private:
     // Keep-alive timers of closed slots; a timer may be closing its own slot,
     // so it is destroyed at the start of the next event instead.
     std::vector<std::unique_ptr<Timer>> m_retiredTimers;
+    // Slots (with the connection they held) whose writes failed during this
+    // event, in the order they failed.
+    std::vector<std::pair<int, std::int32_t>> m_failedSlots;
 };
 
 } // namespace dv
