@@ -61,7 +61,8 @@ QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView re
     case DrawCode::UN:
         return NumberText(senderId) + kFieldSeparator + '-';
     default:
-        return NumberText(senderId) + kFieldSeparator + receivedData.toByteArray();
+        return NumberText(senderId) + kFieldSeparator +
+               receivedData.first(std::min(receivedData.size(), kMaxRelayedDrawData)).toByteArray();
     }
 }
 

@@ -60,7 +60,11 @@ QByteArray EncodeDraw(const DrawCommand& command);
 // Just the data of that frame.
 QByteArray EncodeDrawData(const DrawCommand& command);
 
-// The data of the frame the server relays for a drawing command it received.
+// The data of the frame the server relays for a drawing command it received,
+// cut to kMaxRelayedDrawData: no real command comes near it (four 32-bit
+// numbers are under 50 bytes), and a longer one would only make every
+// receiver pay for what one sender wrote.
+inline constexpr qsizetype kMaxRelayedDrawData = 256;
 QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView receivedData);
 
 // A relayed drawing frame as a receiver gets it. Nothing when the word is not

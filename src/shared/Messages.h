@@ -132,7 +132,9 @@ inline constexpr MessageSpec UList = detail::Make("ULIST", D, Payload::Groups,
 inline constexpr MessageSpec UListEnd = detail::Make("ULISTEND", D, Payload::Empty, {});
 inline constexpr MessageSpec GameRunning = Fields("GAMERUNNING", D, {{"artist"}, {"hint", 100}});
 inline constexpr MessageSpec Say = Fields("SAY", D, {{"id"}, {"text", 512}});
-inline constexpr MessageSpec UserAction = Fields("USERACTION", D, {{"id"}, {"text"}});
+// Relayed up to the chat limit: a client sends at most 256, and no peer may
+// make every other player receive more than a chat line.
+inline constexpr MessageSpec UserAction = Fields("USERACTION", D, {{"id"}, {"text", 512}});
 inline constexpr MessageSpec Away = Fields("AWAY", D, {{"id"}, {"away"}});
 inline constexpr MessageSpec NickChg = Fields("NICKCHG", D, {{"id"}, {"nickname", 20}});
 inline constexpr MessageSpec InfoChg = Fields("INFOCHG", D, {{"id"}, {"note", 60}});

@@ -29,6 +29,9 @@ class TimerFactory {
 public:
     virtual ~TimerFactory() = default;
     virtual std::unique_ptr<Timer> createTimer(int intervalMs) = 0;
+    // Milliseconds on the clock the timers run on (monotonic; its zero is
+    // arbitrary). Rules that measure rates read it here, never a wall clock.
+    virtual std::int64_t now() const = 0;
 };
 
 // Virtual time for tests and simulations: nothing fires until advance().
@@ -44,7 +47,7 @@ public:
     // Moves time forward, firing every timer that falls due in time order
     // (timers started by a handler fire too when they fall due in the span).
     void advance(std::int64_t ms);
-    std::int64_t now() const { return m_now; }
+    std::int64_t now() const override { return m_now; }
     // Milliseconds until the next timer falls due; -1 when none runs.
     std::int64_t nextDueIn() const;
 

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace dv;
 using namespace dv::test;
 using Frames = std::vector<std::string>;
@@ -122,7 +124,7 @@ TEST_F(Game, WordListsGoOutInBatchesOfTen)
             QFile file(folder.filePath(QStringLiteral("List%1.txt").arg(i, 2, 10, QLatin1Char('0'))));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        restart({});
+        restart(Unlimited());
         ASSERT_TRUE(core->ScanWordlist(folder.path()));
         const int asker = join("ann");
         const int other = join("bob");
@@ -144,7 +146,7 @@ TEST_F(Game, WordListsGoOutInBatchesOfTen)
 
 TEST_F(Game, NoWordListsBeforeAScan)
 {
-    restart({});
+    restart(Unlimited());
     const int asker = join("ann");
     send(asker, "GETWORDLISTS", "-");
     EXPECT_EQ(take(asker), Frames{"NOWORDLISTS -"});
@@ -158,7 +160,7 @@ TEST_F(Game, AFailedScanIsReportedAsTheFatalError)
     for (const QString& folder : {empty.path() + "/missing", empty.path(), dotless.path()}) {
         SCOPED_TRACE(folder.toStdString());
         fx.fatal.clear();
-        restart({});
+        restart(Unlimited());
         EXPECT_FALSE(core->ScanWordlist(folder));
         ASSERT_EQ(fx.fatal.size(), 1);
         EXPECT_TRUE(fx.fatal[0].startsWith(
@@ -186,7 +188,7 @@ TEST_F(Game, ListFilesAreReadAsTheyStand)
 TEST_F(Game, SameStemTwiceGivesTwoEntriesThatOpenTheTxtFile)
 {
     writeList("Solo", "not a list", ".bak");
-    restart({});
+    restart(Unlimited());
     ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
     EXPECT_EQ(game().wordLists().names().count("Solo"), 2);
     const int a = join("ann");
@@ -196,17 +198,56 @@ TEST_F(Game, SameStemTwiceGivesTwoEntriesThatOpenTheTxtFile)
     EXPECT_EQ(game().CurrentWord(), "Giraffe");
 }
 
-TEST_F(Game, AListThatCannotBeReadGivesTheEmptyWordAndTheGameGoesOn)
+TEST_F(Game, AListThatGivesNoWordIsPassedOverForTheOtherChosenLists)
 {
     const int a = join("ann");
     const int b = join("bob");
     ASSERT_TRUE(QFile::remove(listPath("Solo")));
+    // Solo is drawn first; it cannot be read, so the word comes from Short.
+    start(a, 2, "\x04Solo\x04Short");
+    EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD ox"}));
+    EXPECT_TRUE(game().RoundOpen());
+    take(b);
+
+    // None of the chosen lists gives a word: no round with an empty word, the
+    // game stops and everybody is told which list failed.
+    writeList("Short", "\r\n#\r\n");
+    ASSERT_TRUE(runUntil(a, "NOTICE"));
+    EXPECT_EQ(take(b).back(), "NOTICE The game was stopped: the word lists Solo, Short cannot be read.");
+    EXPECT_FALSE(game().isRunning());
+    EXPECT_FALSE(game().RoundOpen());
+    run(100000);
+    EXPECT_TRUE(take(a).empty());
+
     start(a, 2);
-    EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD "}));
-    send(b, "SAY", "anything");
-    EXPECT_EQ(take(a), Frames{"SAY 100001|anything"});
-    ASSERT_TRUE(runUntil(a, "NEWROUND 2"));
-    EXPECT_TRUE(game().isRunning());
+    EXPECT_EQ(take(a), Frames{"NOTICE The game was stopped: the word list Solo cannot be read."});
+    EXPECT_FALSE(game().isRunning());
+    EXPECT_TRUE(fx.logTexts(LogKind::General)
+                    .contains(QStringLiteral("The game was stopped: the word list Solo cannot be read.")));
+}
+
+TEST_F(Game, ScoresStayWithinThirtyTwoBits)
+{
+    ServerSettings settings = Unlimited();
+    settings.scorePoolStart = std::numeric_limits<std::int32_t>::max();
+    settings.skipPenalty = std::numeric_limits<std::int32_t>::max();
+    restart(settings);
+    ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
+    const int a = join("ann");
+    const int b = join("bob");
+    const int c = join("cid");
+    start(a, 10);
+    send(b, "SAY", "giraffe"); // the whole pool and the first finder's bonus
+    EXPECT_EQ(core->slotTable()[b].score, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(take(c).back(), "POINTSCHG 100001|2147483647");
+    // Artists skip in turn: a, b, c, then a again, one penalty too many.
+    for (int skip = 0; skip < 4; ++skip) {
+        send(core->slotOf(game().ArtistId()), "SKIPWORD", "-");
+        ASSERT_TRUE(runUntil(a, "NEWROUND"));
+    }
+    EXPECT_EQ(core->slotTable()[b].score, 0);
+    EXPECT_EQ(core->slotTable()[c].score, -std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(core->slotTable()[a].score, std::numeric_limits<std::int32_t>::min());
 }
 
 // ---- starting, hints, rounds ------------------------------------------------------------------
@@ -376,7 +417,7 @@ TEST_F(Game, AwayPlayersArePassedOverUntilEveryoneElseHasDrawn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.awaySlot);
-        restart({});
+        restart(Unlimited());
         ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
         std::vector<int> players;
         for (const QByteArray nick : {"ann", "bob", "cid"})

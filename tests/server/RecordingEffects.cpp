@@ -17,18 +17,25 @@ std::string Readable(QByteArrayView frameText)
     return (frame.command + ' ' + data).toStdString();
 }
 
-QString RecordingEffects::acceptConnection(int slot)
+bool RecordingEffects::acceptConnection(int slot)
 {
     lastAccepted = slot;
-    if (nextAddress)
-        return *std::exchange(nextAddress, std::nullopt);
-    return QStringLiteral("10.0.0.%1").arg(slot);
+    return true;
 }
 
-QString RecordingEffects::refuseConnection(QByteArrayView farewellFrame)
+void RecordingEffects::refuseConnection(QByteArrayView farewellFrame)
 {
     refused.append(farewellFrame.toByteArray());
-    return QStringLiteral("10.0.0.99");
+}
+
+void RecordingEffects::setReading(int slot, bool on)
+{
+    if (on)
+        notReading.remove(slot);
+    else if (!notReading.contains(slot)) {
+        notReading.insert(slot);
+        ++readingStops;
+    }
 }
 
 std::optional<SocketError> RecordingEffects::write(int slot, QByteArrayView bytes)
@@ -128,15 +135,33 @@ int ScriptedRandom::below(int n)
     return value % n;
 }
 
+ServerSettings CoreTest::Unlimited()
+{
+    ServerSettings settings;
+    settings.loginDeadlineMs = 0;
+    settings.maxConnections = 0;
+    settings.maxConnectionsPerAddress = 0;
+    settings.chatPace = settings.drawingPace = settings.gamePace = PaceLimit{};
+    return settings;
+}
+
 void CoreTest::restart(ServerSettings settings)
 {
     core.reset();
     core = std::make_unique<ServerCore>(fx, fx, clock, random, std::move(settings));
 }
 
-int CoreTest::connect()
+int CoreTest::connect(const QString& address)
 {
-    core->connectionRequested();
+    // The slot the connection will take: the lowest free one, or a new one.
+    int slot = 1;
+    while (slot <= core->slotTable().size() && !core->slotTable()[slot].isFree())
+        ++slot;
+    fx.lastAccepted = 0;
+    QString from = address;
+    if (from.isEmpty())
+        from = fx.nextAddress ? *std::exchange(fx.nextAddress, std::nullopt) : QStringLiteral("10.0.0.%1").arg(slot);
+    core->connectionRequested(from);
     return fx.lastAccepted;
 }
 

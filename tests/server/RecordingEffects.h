@@ -35,8 +35,9 @@ struct LogEntry {
 class RecordingEffects final : public NetworkEffects, public ConsoleEffects {
 public:
     // ---- network
-    QString acceptConnection(int slot) override;
-    QString refuseConnection(QByteArrayView farewellFrame) override;
+    bool acceptConnection(int slot) override;
+    void refuseConnection(QByteArrayView farewellFrame) override;
+    void setReading(int slot, bool on) override;
     std::optional<SocketError> write(int slot, QByteArrayView bytes) override;
     std::vector<FailedWrite> flush() override;
     void closeConnection(int slot) override;
@@ -74,6 +75,8 @@ public:
     std::vector<FailedWrite> failingSends;
     int flushes = 0;           // events ended
     QList<int> closed;         // closeConnection calls, in order
+    QSet<int> notReading;      // slots the core has stopped reading
+    int readingStops = 0;      // how often it stopped reading one
     QList<QByteArray> refused; // farewell frames of refused connections
     bool listening = false;
     std::optional<SocketError> listenError;
@@ -99,12 +102,16 @@ public:
 
 class CoreTest : public ::testing::Test {
 protected:
-    CoreTest() { restart({}); }
+    CoreTest() { restart(Unlimited()); }
     // A fresh core with these settings (the previous one is dropped).
     void restart(ServerSettings settings);
+    // The settings without the limits and pacing (which have tests of their
+    // own), so scenarios may send as fast as they like.
+    static ServerSettings Unlimited();
 
-    // A new connection; returns its slot.
-    int connect();
+    // A new connection, from 10.0.0.<slot> unless an address is given;
+    // returns its slot (0 when it was refused).
+    int connect(const QString& address = QString());
     void send(int slot, QByteArrayView command, QByteArrayView data);
     void sendFields(int slot, QByteArrayView command, const QList<QByteArray>& fields);
     void arrive(int slot, QByteArrayView bytes) { core->dataArrived(slot, bytes); }

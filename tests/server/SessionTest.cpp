@@ -121,7 +121,7 @@ TEST_F(Sessions, AShortUserRecordStoresWhatItHasAndGetsNoReply)
 
 TEST_F(Sessions, RoomPassword)
 {
-    ServerSettings settings;
+    ServerSettings settings = Unlimited();
     settings.roomPassword = "secret";
     restart(settings);
     auto attempt = [&](const QByteArray& password) {
@@ -140,7 +140,7 @@ TEST_F(Sessions, RoomPassword)
     const int right = attempt("secret");
     EXPECT_EQ(core->slotTable()[right].loginState, kLoggedIn);
 
-    restart({}); // no password: anything goes
+    restart(Unlimited()); // no password: anything goes
     EXPECT_EQ(core->slotTable()[attempt("whatever")].loginState, kLoggedIn);
 }
 
@@ -748,7 +748,7 @@ TEST_F(Operator, DenyModeSendsTheMessageAndTakesNoSlot)
                              "message and then disconnected."));
     frames(player);
     const int rowsBefore = int(fx.rows.size());
-    core->connectionRequested();
+    core->connectionRequested(QStringLiteral("10.0.0.99"));
     EXPECT_EQ(fx.refused, QList<QByteArray>{msg::Build(msg::s2c::ServerMsg, {"Closed for the tournament"})});
     EXPECT_EQ(fx.rows.size(), rowsBefore);
     EXPECT_EQ(core->connectionCount(), 1);

@@ -28,6 +28,30 @@ ServerSettings LoadSettings(const QString& iniPath)
     settings.motd = read(kKeyMotd, settings.motd);
     settings.denyMessage = read(kKeyDenyMessage, settings.denyMessage);
     settings.roomPassword = read(kKeyRoomPassword, settings.roomPassword);
+
+    // A value that is not a number (or is negative) keeps the default.
+    auto number = [&](const char* key, double fallback) {
+        bool ok = false;
+        const double value = INI::ReadValue(kLimitsSection, key, QByteArray(), iniPath).trimmed().toDouble(&ok);
+        return ok && value >= 0 ? value : fallback;
+    };
+    auto pace = [&](const char* rateKey, const char* burstKey, PaceLimit fallback) {
+        return PaceLimit{number(rateKey, fallback.rate), number(burstKey, fallback.burst)};
+    };
+    settings.loginDeadlineMs = int(number(kKeyLoginDeadline, settings.loginDeadlineMs / 1000.0) * 1000);
+    settings.maxConnections = int(number(kKeyMaxConnections, settings.maxConnections));
+    settings.maxConnectionsPerAddress =
+        int(number(kKeyMaxConnectionsPerAddress, settings.maxConnectionsPerAddress));
+    const QByteArray exempt =
+        INI::ReadValue(kLimitsSection, kKeyExemptAddresses, settings.exemptAddresses.join(','), iniPath);
+    settings.exemptAddresses.clear();
+    for (const QByteArray& address : exempt.simplified().replace(' ', ',').split(',')) {
+        if (!address.isEmpty())
+            settings.exemptAddresses.append(address);
+    }
+    settings.chatPace = pace(kKeyChatRate, kKeyChatBurst, settings.chatPace);
+    settings.drawingPace = pace(kKeyDrawingRate, kKeyDrawingBurst, settings.drawingPace);
+    settings.gamePace = pace(kKeyGameRate, kKeyGameBurst, settings.gamePace);
     return settings;
 }
 

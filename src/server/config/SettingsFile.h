@@ -11,8 +11,8 @@
 
 namespace dv {
 
-// The "Information" section over the program's defaults; a missing file or
-// key keeps the default, values are cut to 254 characters.
+// The "Information" and "Limits" sections over the program's defaults; a
+// missing file or key keeps the default, values are cut to 254 characters.
 ServerSettings LoadSettings(const QString& iniPath);
 
 inline constexpr char kServerIni[] = "Server.ini";

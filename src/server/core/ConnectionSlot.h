@@ -4,14 +4,17 @@
 // 1..size(). A slot is free when its loginState is kFree; a new connection
 // takes the lowest free slot or, when none is free, a new one at the end.
 
+#include "FloodControl.h"
 #include "FrameReader.h"
 #include "Timer.h"
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace dv {
 
@@ -52,6 +55,16 @@ struct ConnectionSlot {
     QString rowName;   // what the row's Name cell shows
     bool pictureSent = false; // the picture so far went out after its user list
     std::unique_ptr<Timer> tmrPingPong;
+    std::unique_ptr<Timer> tmrLogin; // the login deadline; gone once logged in
+
+    // Pacing (see FloodControl.h): one bucket per kind of frame. A frame that
+    // found its bucket empty waits here, with reading stopped, until
+    // tmrPacing says the bucket has a token again.
+    bool paced = false; // false for exempt addresses
+    std::array<TokenBucket, 3> buckets;
+    std::optional<QByteArray> heldFrame;
+    bool readingStopped = false;
+    std::unique_ptr<Timer> tmrPacing;
 
     bool isFree() const { return loginState == kFree; }
     bool isLoggedIn() const { return loginState == kLoggedIn; }

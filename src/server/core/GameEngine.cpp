@@ -8,6 +8,9 @@
 #include "Text.h"
 #include "Timer.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace dv {
 
 namespace s2c = msg::s2c;
@@ -29,6 +32,14 @@ GameEngine::GameEngine(ServerCore& core, TimerFactory& timers, RandomSource& ran
 GameEngine::~GameEngine() = default;
 
 namespace {
+// Scores stay within 32 bits, however many points or penalties pile up.
+std::int32_t AddPoints(std::int32_t score, std::int64_t points)
+{
+    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(score) + points,
+                                                  std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max()));
+}
+
 // Enabling a timer that runs already leaves its countdown alone.
 void Enable(Timer& timer)
 {
@@ -70,9 +81,16 @@ void GameEngine::onGetWordLists(int slot)
         m_core.BroadcastFrame(msg::Build(s2c::GameIsBeingSetUp), slot);
 }
 
-QByteArray GameEngine::PickWord() const
+QByteArray GameEngine::PickWord(QByteArrayView lists)
 {
-    return m_wordLists.pickWord(m_gameWordLists, m_random);
+    const WordLists::Pick pick = m_wordLists.pickWord(lists, m_random);
+    if (pick.word.isEmpty()) {
+        StopGame();
+        const QByteArray notice = texts::NoWordFrom(pick.failedLists);
+        m_core.m_console.log(LogKind::General, LogIcon::Error, QString::fromLatin1(notice));
+        m_core.BroadcastFrame(msg::Build(s2c::Notice, {notice}), -1);
+    }
+    return pick.word;
 }
 
 // ---- game lifecycle ---------------------------------------------------------------------
@@ -149,6 +167,10 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
     }
 
     m_core.setRow(slot, QString(), QString::fromLatin1(texts::kStartedGame));
+    const QByteArray gameWordLists = JoinFields(lists, kListSeparator);
+    const QByteArray word = PickWord(gameWordLists);
+    if (word.isEmpty())
+        return;
     const std::optional<Artist> artist = ChooseArtist(); // the sender is logged in: never empty
     if (!artist)
         return;
@@ -159,8 +181,8 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
     m_roomDescription = fields[1];
     m_playerLimit = ReadInt32(fields[2]);
     m_totalRounds = ReadInt32(fields[3]);
-    m_gameWordLists = JoinFields(lists, kListSeparator);
-    m_currentWord = PickWord();
+    m_gameWordLists = gameWordLists;
+    m_currentWord = word;
     // Not a rule of the round: a hint left from a game this start replaced
     // would otherwise reach players who join now.
     m_currentHint.clear();
@@ -182,6 +204,9 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
 
 void GameEngine::DealNewWord(bool announceRound)
 {
+    const QByteArray word = PickWord(m_gameWordLists);
+    if (word.isEmpty())
+        return;
     const std::optional<Artist> artist = ChooseArtist();
     if (!artist) {
         StopGame();
@@ -190,7 +215,7 @@ void GameEngine::DealNewWord(bool announceRound)
     m_artistId = artist->id;
     m_artistSlot = artist->slot;
     ClearFoundFlags();
-    m_currentWord = PickWord();
+    m_currentWord = word;
     m_currentHint.clear();
     m_roundOpen = true;
     m_scorePool = m_core.m_settings.scorePoolStart;
@@ -264,7 +289,7 @@ void GameEngine::onSkipWord(int slot)
         return;
     m_roundOpen = false;
     m_tmrGameTime->stop();
-    s.score -= m_core.m_settings.skipPenalty;
+    s.score = AddPoints(s.score, -std::int64_t(m_core.m_settings.skipPenalty));
     const QByteArray pointsChanged =
         msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)});
     m_core.setRow(slot, QString(), QString::fromLatin1(texts::kSkippedWord));
@@ -316,9 +341,9 @@ bool GameEngine::CheckGuess(QByteArrayView text, int slot)
         FromWire(text.toByteArray()).compare(FromWire(m_currentWord), Qt::CaseInsensitive) == 0;
     if (found) {
         ++m_foundCount;
-        s.score += m_scorePool;
+        s.score = AddPoints(s.score, m_scorePool);
         if (m_core.connectionCount() > 2 && m_foundCount == 1)
-            s.score += m_core.m_settings.firstFinderBonus;
+            s.score = AddPoints(s.score, m_core.m_settings.firstFinderBonus);
         s.foundWord = true;
         const QByteArray id = NumberText(s.connectionId);
         const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {id, NumberText(s.score)});

@@ -84,7 +84,9 @@ private:
     void ClearAllScores();
     int FindWinner() const;
     void DealNewWord(bool announceRound);
-    QByteArray PickWord() const;
+    // A word from the game's lists; when none gives one the game is stopped,
+    // the players and the operator told, and the result is empty.
+    QByteArray PickWord(QByteArrayView lists);
     void GameTimeTick();
     void GameScoreTick();
     void ArtistLeft();

@@ -37,12 +37,14 @@ bool SamePassword(QByteArrayView given, QByteArrayView expected)
 } // namespace
 
 // One row of the dispatcher: a command word, the login state its sender must
-// be in, whether blank data is dropped, and its handler.
+// be in, whether blank data is dropped, its handler, and the bucket that paces
+// it (the login steps and the keep-alive are not paced).
 struct ServerCore::Command {
     QByteArrayView word;
     std::int16_t state;
     bool dropBlank;
     void (ServerCore::*handler)(int slot, const Frame& frame);
+    Pace pace = Pace::Chat;
 };
 
 ServerCore::EventScope::EventScope(ServerCore& core) : m_core(core)
@@ -67,11 +69,11 @@ const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
 {
     static const std::vector<Command> table = [] {
         std::vector<Command> t = {
-            {c2s::Greeting.wordView(), kAnyState, false, &ServerCore::onGreeting},
-            {c2s::User.wordView(), kGreeted, false, &ServerCore::onUser},
-            {c2s::Pass.wordView(), kUserReceived, false, &ServerCore::onPass},
-            {c2s::Nick.wordView(), kNoState, false, nullptr},
-            {c2s::Pong.wordView(), kAnyState, false, &ServerCore::onPong},
+            {c2s::Greeting.wordView(), kAnyState, false, &ServerCore::onGreeting, Pace::None},
+            {c2s::User.wordView(), kGreeted, false, &ServerCore::onUser, Pace::None},
+            {c2s::Pass.wordView(), kUserReceived, false, &ServerCore::onPass, Pace::None},
+            {c2s::Nick.wordView(), kNoState, false, nullptr, Pace::None},
+            {c2s::Pong.wordView(), kAnyState, false, &ServerCore::onPong, Pace::None},
             {c2s::Say.wordView(), kLoggedIn, true, &ServerCore::onSay},
             {c2s::NewInfo.wordView(), kLoggedIn, false, &ServerCore::onNewInfo},
             {c2s::NickChg.wordView(), kLoggedIn, false, &ServerCore::onNickChange},
@@ -83,12 +85,12 @@ const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
             {c2s::UserInfo.wordView(), kLoggedIn, false, &ServerCore::onUserInfo},
             {c2s::Kick.wordView(), kLoggedIn, false, &ServerCore::onKick},
             {c2s::GetWordLists.wordView(), kLoggedIn, false, &ServerCore::onGetWordLists},
-            {c2s::Nop.wordView(), kAnyState, false, &ServerCore::onNop},
-            {c2s::StartGame.wordView(), kLoggedIn, true, &ServerCore::onStartGame},
+            {c2s::Nop.wordView(), kAnyState, false, &ServerCore::onNop, Pace::None},
+            {c2s::StartGame.wordView(), kLoggedIn, true, &ServerCore::onStartGame, Pace::Game},
             {c2s::SkipWord.wordView(), kLoggedIn, false, &ServerCore::onSkipWord},
         };
         for (const msg::MessageSpec* draw : msg::draw::kAll)
-            t.push_back({draw->wordView(), kLoggedIn, true, &ServerCore::onDraw});
+            t.push_back({draw->wordView(), kLoggedIn, true, &ServerCore::onDraw, Pace::Drawing});
         return t;
     }();
     for (const Command& command : table) {
@@ -218,19 +220,62 @@ std::int32_t ServerCore::NextConnectionId()
     return m_lastConnectionId;
 }
 
-void ServerCore::connectionRequested()
+void ServerCore::connectionRequested(const QString& peerAddress)
 {
     EventScope scope(*this);
     if (m_denying) {
-        const QString address =
-            m_network.refuseConnection(msg::Build(s2c::ServerMsg, {m_settings.denyMessage}));
-        m_console.log(LogKind::Connections, LogIcon::Information, texts::ConnectionDenied(address));
+        m_network.refuseConnection(msg::Build(s2c::ServerMsg, {m_settings.denyMessage}));
+        m_console.log(LogKind::Connections, LogIcon::Information, texts::ConnectionDenied(peerAddress));
         return;
     }
-    InitSlot(NextConnectionId());
+    if (const char* refusal = admissionRefusal(peerAddress)) {
+        refuseConnection(peerAddress, refusal);
+        return;
+    }
+    InitSlot(NextConnectionId(), peerAddress);
 }
 
-void ServerCore::InitSlot(std::int32_t connectionId)
+bool ServerCore::isExempt(const QString& address) const
+{
+    for (const QByteArray& exempt : m_settings.exemptAddresses) {
+        if (QLatin1StringView(exempt) == address)
+            return true;
+    }
+    return false;
+}
+
+const char* ServerCore::admissionRefusal(const QString& address) const
+{
+    if (m_settings.maxConnections > 0 && m_connectionCount >= m_settings.maxConnections)
+        return texts::kServerFull;
+    if (m_settings.maxConnectionsPerAddress > 0 && !isExempt(address)) {
+        int fromAddress = 0;
+        for (int slot = 1; slot <= m_slots.size(); ++slot) {
+            if (!m_slots[slot].isFree() && m_slots[slot].ipAddress == address)
+                ++fromAddress;
+        }
+        if (fromAddress >= m_settings.maxConnectionsPerAddress)
+            return texts::kTooManyFromAddress;
+    }
+    return nullptr;
+}
+
+void ServerCore::refuseConnection(const QString& address, const char* text)
+{
+    m_network.refuseConnection(msg::Build(s2c::ServerMsg, {text}));
+    // A flood of connections must not become a flood of log lines.
+    const std::int64_t now = m_timers.now();
+    if (m_lastRefusalLogMs >= 0 && now - m_lastRefusalLogMs < 1000) {
+        ++m_unloggedRefusals;
+        return;
+    }
+    m_console.log(LogKind::Connections, LogIcon::Error,
+                  texts::ConnectionRefused(address, text, m_unloggedRefusals));
+    m_lastRefusalLogMs = now;
+    m_unloggedRefusals = 0;
+}
+
+void ServerCore::InitSlot(std::int32_t connectionId, const QString& address)
 {
     const int slot = m_slots.takeFreeSlot();
     ConnectionSlot& s = m_slots[slot];
@@ -240,7 +285,20 @@ void ServerCore::InitSlot(std::int32_t connectionId)
         PingTick(slot);
     };
     RestartPingTimer(slot, kPingIntervalMs);
-    const QString address = m_network.acceptConnection(slot);
+    if (m_settings.loginDeadlineMs > 0) {
+        s.tmrLogin = m_timers.createTimer(m_settings.loginDeadlineMs);
+        s.tmrLogin->onTimeout = [this, slot] {
+            EventScope scope(*this);
+            LoginDeadlineTick(slot);
+        };
+        s.tmrLogin->start();
+    }
+    s.paced = !isExempt(address);
+    s.buckets = {TokenBucket(m_settings.chatPace), TokenBucket(m_settings.drawingPace),
+                 TokenBucket(m_settings.gamePace)};
+    s.heldFrame.reset();
+    s.readingStopped = false;
+    m_network.acceptConnection(slot);
     s.loginState = kConnected;
     s.isAdmin = false;
     s.hasDrawn = false;
@@ -271,27 +329,77 @@ void ServerCore::dataArrived(int slot, QByteArrayView bytes)
     if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree())
         return;
     ConnectionSlot& s = m_slots[slot];
-    const std::int32_t connectionId = s.connectionId;
     if (s.receiveBuffer.feed(bytes) == FrameReader::FeedResult::Overflow) {
         m_console.log(LogKind::Connections, LogIcon::Error,
                       texts::ReceiveOverflow(s.nickname, FrameReader::kMaxUnterminated));
         CloseSlot(slot);
         return;
     }
+    // While a frame waits for its bucket, later ones wait behind it.
+    if (!s.heldFrame)
+        dispatchFrames(slot);
+}
+
+void ServerCore::dispatchFrames(int slot)
+{
+    ConnectionSlot& s = m_slots[slot];
+    const std::int32_t connectionId = s.connectionId;
     // A handler may close this slot (or, in principle, see it taken again):
     // the loop goes on only while it still holds the same connection.
     while (isOpen(slot, connectionId) && !isFailing(slot)) {
-        std::optional<FrameReader::Cut> cut = s.receiveBuffer.next();
-        if (!cut)
-            break;
-        s.bytesReceived += cut->workingLength;
-        m_totalBytesReceived += cut->workingLength;
-        m_console.setRowBytes(s.rowKey, s.bytesReceived);
-        static const QString listenerKey = Text(kListenerRowKey);
-        if (m_totalBytesReceived != 0)
-            m_console.setRowBytes(listenerKey, m_totalBytesReceived);
-        HandleClientMessage(cut->frame, slot);
+        QByteArray frame;
+        if (s.heldFrame) {
+            frame = std::move(*s.heldFrame);
+            s.heldFrame.reset();
+        } else {
+            std::optional<FrameReader::Cut> cut = s.receiveBuffer.next();
+            if (!cut)
+                break;
+            s.bytesReceived += cut->workingLength;
+            m_totalBytesReceived += cut->workingLength;
+            m_console.setRowBytes(s.rowKey, s.bytesReceived);
+            static const QString listenerKey = Text(kListenerRowKey);
+            if (m_totalBytesReceived != 0)
+                m_console.setRowBytes(listenerKey, m_totalBytesReceived);
+            frame = std::move(cut->frame);
+        }
+        if (const std::int64_t wait = paceDelay(s, frame)) {
+            s.heldFrame = std::move(frame);
+            if (!s.readingStopped) {
+                s.readingStopped = true;
+                m_network.setReading(slot, false);
+            }
+            if (!s.tmrPacing) {
+                s.tmrPacing = m_timers.createTimer(int(wait));
+                s.tmrPacing->onTimeout = [this, slot] {
+                    EventScope scope(*this);
+                    m_slots[slot].tmrPacing->stop();
+                    dispatchFrames(slot);
+                };
+            }
+            s.tmrPacing->setInterval(int(wait));
+            s.tmrPacing->start();
+            return;
+        }
+        HandleClientMessage(frame, slot);
     }
+    if (isOpen(slot, connectionId) && s.readingStopped) {
+        s.readingStopped = false;
+        m_network.setReading(slot, true);
+    }
+}
+
+std::int64_t ServerCore::paceDelay(ConnectionSlot& s, QByteArrayView frameText)
+{
+    if (!s.paced)
+        return 0;
+    const Command* command = FindCommand(SplitHead(frameText, kCommandSeparator));
+    const Pace pace = command ? command->pace : Pace::Chat; // unknown data is logged: paced like chat
+    if (pace == Pace::None)
+        return 0;
+    TokenBucket& bucket = s.buckets[std::size_t(pace)];
+    const std::int64_t now = m_timers.now();
+    return bucket.take(now) ? 0 : bucket.msUntilToken(now);
 }
 
 void ServerCore::peerClosed(int slot)
@@ -376,8 +484,11 @@ void ServerCore::CloseSlot(int slot)
         return;
     ConnectionSlot& s = m_slots[slot];
     m_network.closeConnection(slot);
-    s.tmrPingPong->stop();
-    m_retiredTimers.push_back(std::move(s.tmrPingPong));
+    retireTimer(s.tmrPingPong);
+    retireTimer(s.tmrLogin);
+    retireTimer(s.tmrPacing);
+    s.heldFrame.reset();
+    s.readingStopped = false;
 
     const std::int32_t connectionId = s.connectionId;
     const QByteArray reason =
@@ -439,6 +550,24 @@ void ServerCore::keepStanding(const QString& address, const QByteArray& nickname
         return;
     }
     m_rejoin.remember(address, nickname, standing);
+}
+
+void ServerCore::retireTimer(std::unique_ptr<Timer>& timer)
+{
+    if (!timer)
+        return;
+    timer->stop();
+    m_retiredTimers.push_back(std::move(timer));
+}
+
+void ServerCore::LoginDeadlineTick(int slot)
+{
+    ConnectionSlot& s = m_slots[slot];
+    if (s.isFree() || s.isLoggedIn())
+        return;
+    m_console.log(LogKind::Connections, LogIcon::Information,
+                  texts::LoginDeadlinePassed(s.rowName, s.ipAddress, m_settings.loginDeadlineMs / 1000));
+    CloseSlot(slot);
 }
 
 void ServerCore::RestartPingTimer(int slot, int ms)
@@ -560,11 +689,26 @@ void ServerCore::onUser(int slot, const Frame& frame)
 
 void ServerCore::onPass(int slot, const Frame& frame)
 {
-    if (!m_settings.roomPassword.isEmpty() && !SamePassword(frame.data, m_settings.roomPassword)) {
-        CloseSlot(slot);
-        return;
-    }
     ConnectionSlot& s = m_slots[slot];
+    if (!m_settings.roomPassword.isEmpty()) {
+        // Failures count per address; an address that keeps guessing is shut
+        // out for a while, whatever it sends then. The password is never logged.
+        const std::int64_t now = m_timers.now();
+        if (m_passwords.isLockedOut(s.ipAddress, now)) {
+            m_console.log(LogKind::Connections, LogIcon::Error, texts::LoginLockedOut(s.rowName, s.ipAddress));
+            if (SendDATA(slot, msg::Build(s2c::ServerMsg, {texts::kTooManyWrongPasswords})))
+                CloseSlot(slot);
+            return;
+        }
+        if (!SamePassword(frame.data, m_settings.roomPassword)) {
+            m_console.log(LogKind::Connections, LogIcon::Error, texts::WrongPassword(s.rowName, s.ipAddress));
+            if (m_passwords.recordFailure(s.ipAddress, now))
+                m_console.log(LogKind::Connections, LogIcon::Error, texts::PasswordLockout(s.ipAddress));
+            CloseSlot(slot);
+            return;
+        }
+    }
+    retireTimer(s.tmrLogin);
     s.loginState = kLoggedIn;
     setRow(slot, QString(), Text(texts::kAwaitingUserList));
     const QByteArray join =

@@ -33,6 +33,7 @@
 #include "ConnectionSlot.h"
 #include "DrawingHistory.h"
 #include "RejoinMemory.h"
+#include "FloodControl.h"
 #include "ServerEffects.h"
 #include "ServerSettings.h"
 
@@ -67,7 +68,8 @@ public:
     void InitialiseMasterSocket();
 
     // ---- network events ----------------------------------------------------------
-    void connectionRequested();
+    // A connection request from this address waits at the listener.
+    void connectionRequested(const QString& peerAddress);
     void dataArrived(int slot, QByteArrayView bytes);
     void peerClosed(int slot);
     void socketError(int slot, const SocketError& error);
@@ -106,6 +108,8 @@ public:
 private:
     friend class GameEngine;
     struct Command;
+    // The bucket a command's frames are paced by; None: not paced.
+    enum class Pace { None = -1, Chat = 0, Drawing = 1, Game = 2 };
 
     // Marks one event from the outside; events never nest. Timers retired by
     // the previous event are destroyed here, when none of them can be running.
@@ -124,7 +128,20 @@ private:
     static const Command* FindCommand(QByteArrayView word);
 
     std::int32_t NextConnectionId();
-    void InitSlot(std::int32_t connectionId);
+    void InitSlot(std::int32_t connectionId, const QString& address);
+    // The text a new connection from this address is refused with; null when
+    // it may come in.
+    const char* admissionRefusal(const QString& address) const;
+    void refuseConnection(const QString& address, const char* text);
+    bool isExempt(const QString& address) const;
+    void LoginDeadlineTick(int slot);
+    // Cuts and handles the slot's frames in order until none is left, the
+    // slot closes, or a frame has to wait for its bucket.
+    void dispatchFrames(int slot);
+    // 0 when the frame may be handled now (its token is taken), else how long
+    // it has to wait.
+    std::int64_t paceDelay(ConnectionSlot& s, QByteArrayView frameText);
+    void retireTimer(std::unique_ptr<Timer>& timer);
     // False when the slot is free or the write failed (the slot is then closed).
     bool SendDATA(int slot, QByteArrayView frame);
     // To every logged-in slot but the excepted one (-1: nobody excepted). A
@@ -193,6 +210,11 @@ private:
     // Slots (with the connection they held) whose writes failed during this
     // event, in the order they failed.
     std::vector<std::pair<int, std::int32_t>> m_failedSlots;
+    PasswordGuard m_passwords;
+    // Refused connections are logged at most once a second; the next line
+    // says how many went unlogged.
+    std::int64_t m_lastRefusalLogMs = -1;
+    int m_unloggedRefusals = 0;
 };
 
 } // namespace dv

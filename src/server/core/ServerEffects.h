@@ -39,13 +39,17 @@ class NetworkEffects {
 public:
     virtual ~NetworkEffects() = default;
 
-    // Accepts the pending connection request on a new socket for the slot.
-    // Returns the peer's IP address; empty when the accept failed (the slot
-    // then waits for its keep-alive to fail).
-    virtual QString acceptConnection(int slot) = 0;
-    // Accepts the pending request without a slot, sends it the frame and
-    // closes it once the frame is out (deny mode). Returns the peer's address.
-    virtual QString refuseConnection(QByteArrayView farewellFrame) = 0;
+    // Takes the pending connection request (the one ServerCore::
+    // connectionRequested was told of) into the slot. False when that failed;
+    // the slot then waits for its keep-alive to fail.
+    virtual bool acceptConnection(int slot) = 0;
+    // Takes the pending request without a slot, sends it the frame and closes
+    // it once the frame is out (deny mode, limits).
+    virtual void refuseConnection(QByteArrayView farewellFrame) = 0;
+    // Stops or resumes reading the slot's socket. While stopped nothing of it
+    // reaches the core, what it sends waits in the system's buffers, and the
+    // peer is slowed down by its own connection.
+    virtual void setReading(int slot, bool on) = 0;
     // Writes bytes to the slot's socket; the error when the write failed,
     // including unsent output past its bound. The bytes may be held until the
     // event ends (flush), never longer.

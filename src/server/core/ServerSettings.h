@@ -5,7 +5,10 @@
 // The rest are fixed values of the program; a reload sets them again (to the
 // same values), so they live here beside the texts.
 
+#include "FloodControl.h"
+
 #include <QByteArray>
+#include <QList>
 #include <cstdint>
 
 namespace dv {
@@ -16,6 +19,17 @@ struct ServerSettings {
     QByteArray motd = DefaultMotd();
     QByteArray denyMessage = "The server is currently offline, please try again later!";
     QByteArray roomPassword; // empty: every password is accepted
+
+    // Limits and pacing, section "Limits"; 0 sets no limit.
+    int loginDeadlineMs = 60000;     // accept to logged in, then closed
+    int maxConnections = 256;        // open connections in all
+    int maxConnectionsPerAddress = 16;
+    // Peers exempt from the per-address limit and from pacing (the operator's
+    // own bots and benchmarks); other loopback addresses are not.
+    QList<QByteArray> exemptAddresses = {"127.0.0.1"};
+    PaceLimit chatPace{5, 20};        // chat and every other room command
+    PaceLimit drawingPace{500, 2000}; // drawing commands
+    PaceLimit gamePace{0.5, 3};       // "STARTGAME"
 
     // Fixed values.
     std::int64_t minClientVersion = 99304;
@@ -37,5 +51,19 @@ inline constexpr char kKeyServerName[] = "Server Name";
 inline constexpr char kKeyMotd[] = "MOTD";
 inline constexpr char kKeyDenyMessage[] = "Deny Message";
 inline constexpr char kKeyRoomPassword[] = "Room Password";
+
+// Section "Limits": times in seconds, rates in frames a second (decimals
+// allowed), addresses separated by commas or blanks; 0 sets no limit.
+inline constexpr char kLimitsSection[] = "Limits";
+inline constexpr char kKeyLoginDeadline[] = "Login Deadline";
+inline constexpr char kKeyMaxConnections[] = "Max Connections";
+inline constexpr char kKeyMaxConnectionsPerAddress[] = "Max Connections Per Address";
+inline constexpr char kKeyExemptAddresses[] = "Exempt Addresses";
+inline constexpr char kKeyChatRate[] = "Chat Rate";
+inline constexpr char kKeyChatBurst[] = "Chat Burst";
+inline constexpr char kKeyDrawingRate[] = "Drawing Rate";
+inline constexpr char kKeyDrawingBurst[] = "Drawing Burst";
+inline constexpr char kKeyGameRate[] = "Game Command Rate";
+inline constexpr char kKeyGameBurst[] = "Game Command Burst";
 
 } // namespace dv

@@ -1,5 +1,6 @@
 #include "ServerTexts.h"
 
+#include "FloodControl.h"
 #include "Text.h"
 
 namespace dv::texts {
@@ -79,6 +80,40 @@ QString ConnectionDenied(const QString& ipAddress)
            QStringLiteral(" was given the deny message and disconnected.");
 }
 
+QString ConnectionRefused(const QString& ipAddress, const char* reason, int unlogged)
+{
+    QString line = QStringLiteral("A connection from ") + ipAddress + QStringLiteral(" was refused: ") +
+                   QString::fromLatin1(reason);
+    if (unlogged > 0)
+        line += QStringLiteral(" (%1 more refused since the last line)").arg(unlogged);
+    return line;
+}
+
+QString LoginDeadlinePassed(const QString& name, const QString& ipAddress, int seconds)
+{
+    return name + QStringLiteral(" (") + ipAddress +
+           QStringLiteral(") did not log in within %1 seconds; the connection was closed.").arg(seconds);
+}
+
+QString WrongPassword(const QString& name, const QString& ipAddress)
+{
+    return name + QStringLiteral(" (") + ipAddress +
+           QStringLiteral(") gave a wrong room password; the connection was closed.");
+}
+
+QString PasswordLockout(const QString& ipAddress)
+{
+    return ipAddress + QStringLiteral(" gave %1 wrong room passwords within a minute; its logins are refused "
+                                      "for a minute.")
+                           .arg(PasswordGuard::kMaxFailures);
+}
+
+QString LoginLockedOut(const QString& name, const QString& ipAddress)
+{
+    return name + QStringLiteral(" (") + ipAddress +
+           QStringLiteral(") was refused: its address gave too many wrong room passwords.");
+}
+
 QString ChatLine(const QByteArray& nickname, const QByteArray& text)
 {
     return Shown(nickname) + QStringLiteral(": ") + Shown(text);
@@ -90,6 +125,13 @@ QString ScanFailed(int number, const QString& description)
                           "wordlists should reside in \\Data\\Wordlists. Make sure you \r\n"
                           "have correctly installed Doodlevox. Error encountered follows:\r\n\r\n") +
            QString::number(number) + QStringLiteral(": ") + description + QLatin1Char('.');
+}
+
+QByteArray NoWordFrom(const QList<QByteArray>& lists)
+{
+    return QByteArray(lists.size() == 1 ? "The game was stopped: the word list "
+                                        : "The game was stopped: the word lists ") +
+           lists.join(", ") + " cannot be read.";
 }
 
 QString SlotText(int slot)

@@ -5,6 +5,7 @@
 #include "ServerEffects.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -51,6 +52,13 @@ inline constexpr char kStartGameNeedsFields[] = "The game was not started: the g
 inline constexpr char kStartGameNeedsLists[] =
     "The game was not started: none of the chosen word lists is on this server.";
 
+// Sent with "SERVERMSG" to connections the limits turn away.
+inline constexpr char kServerFull[] = "The server is full, please try again later.";
+inline constexpr char kTooManyFromAddress[] =
+    "There are too many connections from your address, please try again later.";
+inline constexpr char kTooManyWrongPasswords[] =
+    "Too many wrong passwords came from your address, please try again in a minute.";
+
 // Word-list scan failure box.
 inline constexpr char kScanTitle[] = "ScanWordlist()";
 
@@ -70,8 +78,16 @@ QString OldVersion(const QByteArray& data);
 QString UnknownData(const QByteArray& nickname, const QByteArray& frame);
 QString ReceiveOverflow(const QByteArray& nickname, qsizetype bound);
 QString ConnectionDenied(const QString& ipAddress);
+// unlogged: refusals since the last line that went unlogged.
+QString ConnectionRefused(const QString& ipAddress, const char* reason, int unlogged);
+QString LoginDeadlinePassed(const QString& name, const QString& ipAddress, int seconds);
+QString WrongPassword(const QString& name, const QString& ipAddress);
+QString PasswordLockout(const QString& ipAddress);
+QString LoginLockedOut(const QString& name, const QString& ipAddress);
 QString ChatLine(const QByteArray& nickname, const QByteArray& text);
 QString ScanFailed(int number, const QString& description);
+// "NOTICE" when no chosen word list gives a word: names the lists.
+QByteArray NoWordFrom(const QList<QByteArray>& lists);
 // "#007" for slot 7.
 QString SlotText(int slot);
 

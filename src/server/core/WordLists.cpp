@@ -56,20 +56,27 @@ QList<QByteArray> WordLists::ReadWords(const QString& path)
     return words;
 }
 
-QByteArray WordLists::pickWord(QByteArrayView listSet, RandomSource& random) const
+WordLists::Pick WordLists::pickWord(QByteArrayView listSet, RandomSource& random) const
 {
+    Pick pick;
     const QList<QByteArray> lists = SplitFields(listSet, kListSeparator);
     if (lists.isEmpty())
-        return {};
-    const QByteArray& name = lists[random.below(int(lists.size()))];
-    // Only names of our own scan are opened, never a name as a client sent it.
-    if (!contains(name))
-        return {};
-    const QList<QByteArray> words =
-        ReadWords(m_folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".txt"));
-    if (words.isEmpty())
-        return {};
-    return words[random.below(int(words.size()))];
+        return pick;
+    const int first = random.below(int(lists.size()));
+    for (int i = 0; i < lists.size(); ++i) {
+        const QByteArray& name = lists[(first + i) % lists.size()];
+        // Only names of our own scan are opened, never a name as a client sent it.
+        const QList<QByteArray> words =
+            contains(name) ? ReadWords(m_folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".txt"))
+                           : QList<QByteArray>();
+        if (!words.isEmpty()) {
+            pick.word = words[random.below(int(words.size()))];
+            return pick;
+        }
+        if (!pick.failedLists.contains(name))
+            pick.failedLists.append(name);
+    }
+    return pick;
 }
 
 } // namespace dv

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <sys/socket.h>
 
 namespace dv {
@@ -67,24 +68,24 @@ void ServerNetwork::shutdown()
 void ServerNetwork::onNewConnection()
 {
     while (m_server->hasPendingConnections()) {
-        m_requestTaken = false;
+        m_pendingRequest = m_server->nextPendingConnection();
+        if (!m_pendingRequest)
+            break;
         if (m_core)
-            m_core->connectionRequested();
-        // The core takes every request it is told of; one it did not take is dropped.
-        if (!m_requestTaken) {
-            QTcpSocket* unwanted = m_server->nextPendingConnection();
+            m_core->connectionRequested(AddressText(m_pendingRequest->peerAddress()));
+        // The core takes or refuses every request it is told of; one it did not take is dropped.
+        if (QTcpSocket* unwanted = std::exchange(m_pendingRequest, nullptr)) {
             unwanted->abort();
             unwanted->deleteLater();
         }
     }
 }
 
-QString ServerNetwork::acceptConnection(int slot)
+bool ServerNetwork::acceptConnection(int slot)
 {
-    QTcpSocket* socket = m_server->nextPendingConnection();
-    m_requestTaken = true;
+    QTcpSocket* socket = std::exchange(m_pendingRequest, nullptr);
     if (!socket)
-        return {};
+        return false;
     // Qt's own buffer stays small; arrivals are handed on as they come.
     socket->setReadBufferSize(kReadChunk * 4);
     // Frames go out the moment they are written, not held back by Nagle.
@@ -93,16 +94,14 @@ QString ServerNetwork::acceptConnection(int slot)
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, slot] { onReadyRead(slot, socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, slot] { onDisconnected(slot, socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, slot] { onSocketError(slot, socket); });
-    return AddressText(socket->peerAddress());
+    return true;
 }
 
-QString ServerNetwork::refuseConnection(QByteArrayView farewellFrame)
+void ServerNetwork::refuseConnection(QByteArrayView farewellFrame)
 {
-    QTcpSocket* socket = m_server->nextPendingConnection();
-    m_requestTaken = true;
+    QTcpSocket* socket = std::exchange(m_pendingRequest, nullptr);
     if (!socket)
-        return {};
-    const QString address = AddressText(socket->peerAddress());
+        return;
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kRefuseTimeoutMs, socket, [socket] {
         socket->abort();
@@ -110,7 +109,19 @@ QString ServerNetwork::refuseConnection(QByteArrayView farewellFrame)
     });
     socket->write(farewellFrame.data(), farewellFrame.size());
     socket->disconnectFromHost();
-    return address;
+}
+
+void ServerNetwork::setReading(int slot, bool on)
+{
+    if (!on) {
+        m_notReading.insert(slot);
+        return;
+    }
+    m_notReading.remove(slot);
+    // What arrived meanwhile is read once the core's event is over (a shell
+    // never calls back into the core from inside one of its effects).
+    if (QTcpSocket* socket = m_sockets.value(slot); socket && socket->bytesAvailable() > 0)
+        QTimer::singleShot(0, socket, [this, slot, socket] { onReadyRead(slot, socket); });
 }
 
 std::optional<SocketError> ServerNetwork::write(int slot, QByteArrayView bytes)
@@ -167,6 +178,7 @@ qint64 ServerNetwork::unsentBytes(int slot) const
 
 void ServerNetwork::closeConnection(int slot)
 {
+    m_notReading.remove(slot);
     QTcpSocket* socket = m_sockets.take(slot);
     const QByteArray rest = m_pending.take(slot);
     if (!socket)
@@ -230,8 +242,8 @@ void ServerNetwork::onAcceptError(QAbstractSocket::SocketError error)
 
 void ServerNetwork::onReadyRead(int slot, QTcpSocket* socket)
 {
-    // Chunk by chunk, as long as the core keeps this socket open.
-    while (m_core && m_sockets.value(slot) == socket) {
+    // Chunk by chunk, as long as the core keeps this socket open and wants it read.
+    while (m_core && m_sockets.value(slot) == socket && !m_notReading.contains(slot)) {
         const qint64 n = socket->read(m_readBuffer.data(), m_readBuffer.size());
         if (n <= 0)
             break;

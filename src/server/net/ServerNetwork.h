@@ -17,6 +17,9 @@
 //   kMaxUnsentOutput bytes waiting (held for the event's end, or queued in
 //   Qt's buffer for a peer that reads slowly) counts as a failed send, and
 //   the core closes that connection.
+// - The core may stop reading a socket for a while (pacing): its data then
+//   waits in the socket's capped buffer and the kernel's, so the peer is
+//   slowed by TCP itself and nothing is lost.
 // - A failed accept (no descriptor left) is the listener's socket error
 //   (slot 0); the listener takes connections again a second later.
 
@@ -25,6 +28,7 @@
 
 #include <QAbstractSocket>
 #include <QHash>
+#include <QSet>
 #include <QHostAddress>
 #include <QObject>
 
@@ -65,8 +69,9 @@ public:
     const OutputStats& outputStats() const { return m_stats; }
 
     // NetworkEffects
-    QString acceptConnection(int slot) override;
-    QString refuseConnection(QByteArrayView farewellFrame) override;
+    bool acceptConnection(int slot) override;
+    void refuseConnection(QByteArrayView farewellFrame) override;
+    void setReading(int slot, bool on) override;
     std::optional<SocketError> write(int slot, QByteArrayView bytes) override;
     std::vector<FailedWrite> flush() override;
     void closeConnection(int slot) override;
@@ -91,10 +96,11 @@ private:
     quint16 m_port;
     QHostAddress m_address;
     QHash<int, QTcpSocket*> m_sockets; // slot -> socket
+    QSet<int> m_notReading;            // slots the core paces: not read for now
     QByteArray m_readBuffer;           // one chunk, reused for every read
     PendingOutput m_pending;           // this event's output, by slot
     OutputStats m_stats;
-    bool m_requestTaken = false;
+    QTcpSocket* m_pendingRequest = nullptr; // the request the core is deciding on
 };
 
 } // namespace dv

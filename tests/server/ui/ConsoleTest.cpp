@@ -210,6 +210,36 @@ TEST_F(ConsoleTest, SettingsComeFromServerIniOverDefaults)
     }
 }
 
+TEST_F(ConsoleTest, LimitsComeFromTheirSectionOverDocumentedDefaults)
+{
+    ASSERT_TRUE(startServer());
+    const dv::ServerSettings defaults = program->core().settings();
+    EXPECT_EQ(defaults.loginDeadlineMs, 60000);
+    EXPECT_EQ(defaults.maxConnections, 256);
+    EXPECT_EQ(defaults.maxConnectionsPerAddress, 16);
+    EXPECT_EQ(defaults.exemptAddresses, QList<QByteArray>{"127.0.0.1"});
+    EXPECT_EQ(defaults.drawingPace.rate, 500);
+    EXPECT_EQ(defaults.drawingPace.burst, 2000);
+    EXPECT_EQ(defaults.chatPace.rate, 5);
+    EXPECT_EQ(defaults.chatPace.burst, 20);
+    EXPECT_EQ(defaults.gamePace.rate, 0.5);
+    EXPECT_EQ(defaults.gamePace.burst, 3);
+
+    writeIni("[Limits]\r\nLogin Deadline=30\r\nMax Connections=0\r\nMax Connections Per Address=x\r\n"
+             "Exempt Addresses=127.0.0.1, 10.0.0.5 10.0.0.6\r\nDrawing Rate=0\r\nChat Burst=40\r\n"
+             "Game Command Rate=0.25\r\n");
+    console().mRELOAD->trigger();
+    const dv::ServerSettings& read = program->core().settings();
+    EXPECT_EQ(read.loginDeadlineMs, 30000);
+    EXPECT_EQ(read.maxConnections, 0);
+    EXPECT_EQ(read.maxConnectionsPerAddress, 16); // not a number: the default
+    EXPECT_EQ(read.exemptAddresses, (QList<QByteArray>{"127.0.0.1", "10.0.0.5", "10.0.0.6"}));
+    EXPECT_EQ(read.drawingPace.rate, 0);
+    EXPECT_EQ(read.chatPace.burst, 40);
+    EXPECT_EQ(read.chatPace.rate, 5);
+    EXPECT_EQ(read.gamePace.rate, 0.25);
+}
+
 TEST_F(ConsoleTest, ReloadSettingsPutsBackTheFilesDenyMessage)
 {
     writeIni("[Information]\r\nServer Name=First\r\n");
