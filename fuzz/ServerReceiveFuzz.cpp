@@ -1,10 +1,14 @@
-// Drives the server core with arbitrary input: arrivals of any bytes on
-// connections in every login state, closes, failing writes and sends, time passing and
-// operator actions, so the receive path, HandleClientMessage and the game
-// engine all see what a hostile client could send.
+// Drives the server core with arbitrary input: arrivals of any bytes on up to
+// sixteen connections in every login state (some paced and limited, some
+// exempt), arrivals past the receive buffer's bound, closes, failing writes and sends,
+// time passing, a room password, and the operator's actions (messages,
+// kicks, listener states and deny mode, reloads, quit), so the receive path,
+// HandleClientMessage, the limits and the game engine all see what a hostile
+// client could send. Assertions are on in this build.
 //
-// Input: a sequence of operations, each one byte (what) and one byte (how
-// much), followed for arrivals by that many bytes.
+// Input: a sequence of operations, each one byte (what: the low four bits
+// the operation, the high four the slot) and one byte (how much), followed
+// for arrivals by that many bytes.
 
 #include "Frame.h"
 #include "ServerCore.h"
@@ -22,12 +26,13 @@ namespace {
 
 class FuzzEffects final : public dv::NetworkEffects, public dv::NullConsole {
 public:
-    QString acceptConnection(int slot) override
+    bool acceptConnection(int slot) override
     {
         lastAccepted = slot;
-        return QStringLiteral("127.0.0.1");
+        return true;
     }
-    QString refuseConnection(QByteArrayView) override { return {}; }
+    void refuseConnection(QByteArrayView) override {}
+    void setReading(int, bool) override {}
     std::optional<dv::SocketError> write(int slot, QByteArrayView) override
     {
         if (failing.contains(slot))
@@ -80,13 +85,25 @@ const QString& WordListFolder()
     return path;
 }
 
-void LogIn(dv::ServerCore& core, int slot, const QByteArray& nickname)
+void LogIn(dv::ServerCore& core, int slot, const QByteArray& nickname, const QByteArray& password)
 {
     core.dataArrived(slot, dv::BuildFrame(dv::kClientGreeting, dv::VersionText()) +
                                dv::BuildFrame("USER", nickname + "\x03"
                                                                  "0\x03"
                                                                  "1\x03\x03\x03\x03") +
-                               dv::BuildFrame("PASS", "-"));
+                               dv::BuildFrame("PASS", password));
+}
+
+// Slots 1 to 16 come from two addresses: odd slots from an exempt one, even
+// slots from one that is paced and limited.
+QString AddressOf(int slot)
+{
+    return slot % 2 ? QStringLiteral("127.0.0.1") : QStringLiteral("10.0.0.2");
+}
+
+std::int32_t IdOf(const dv::ServerCore& core, int slot)
+{
+    return core.slotTable().isClientSlot(slot) ? core.slotTable()[slot].connectionId : 0;
 }
 
 } // namespace
@@ -96,33 +113,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dv::VirtualClock clock;
     FuzzRandom random;
     FuzzEffects effects;
-    dv::ServerCore core(effects, effects, clock, random);
+    dv::ServerSettings settings;
+    settings.roomPassword = "secret";
+    settings.maxConnections = 24;
+    settings.maxConnectionsPerAddress = 10;
+    dv::ServerCore core(effects, effects, clock, random, settings);
     core.InitialiseMasterSocket();
     core.ScanWordlist(WordListFolder());
-    // Slot 1 stays in state 0; slots 2 and 3 log in, 3 as the admin.
-    for (int i = 0; i < 3; ++i)
-        core.connectionRequested();
-    LogIn(core, 2, "two");
-    LogIn(core, 3, "three");
+    // Slot 1 stays in state 0; slots 2 to 6 log in, 3 claims the admin role.
+    for (int slot = 1; slot <= 6; ++slot)
+        core.connectionRequested(AddressOf(slot));
+    for (int slot = 2; slot <= 6; ++slot)
+        LogIn(core, slot, "p" + QByteArray::number(slot), "secret");
 
     std::size_t at = 0;
     while (at + 2 <= size) {
         const std::uint8_t what = data[at];
         const std::uint8_t amount = data[at + 1];
         at += 2;
-        const int slot = 1 + (what >> 4) % 4;
+        const int slot = 1 + (what >> 4);
         switch (what & 0x0f) {
         case 0:
         case 1:
-        case 2:
-        case 3: {
+        case 2: {
             const std::size_t n = std::min<std::size_t>(amount, size - at);
             core.dataArrived(slot, QByteArrayView(reinterpret_cast<const char*>(data + at), qsizetype(n)));
             at += n;
             break;
         }
+        case 3: {
+            // A long arrival without a terminator from a short input: up to
+            // 255 x 512 bytes, past the receive buffer's 64 KiB bound.
+            const char fill = at < size ? char(data[at++]) : 'x';
+            core.dataArrived(slot, QByteArray(qsizetype(amount) * 512, fill == '\x01' ? 'x' : fill));
+            break;
+        }
         case 4:
-            core.connectionRequested();
+            core.connectionRequested(AddressOf(amount % 16 + 1));
             break;
         case 5:
             core.peerClosed(slot);
@@ -142,20 +169,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             clock.advance(std::int64_t(amount) * 500);
             break;
         case 9:
-            core.kickUser(core.slotTable().isClientSlot(slot) ? core.slotTable()[slot].connectionId : 0,
-                          "out");
+            core.kickUser(IdOf(core, slot), amount % 2 ? QByteArray("out") : QByteArray(" "));
             break;
         case 10:
-            core.messageAll("hello");
+            if (amount % 2)
+                core.messageAll("hello");
+            else
+                core.messageUser(IdOf(core, slot), QByteArray(amount, 'm'));
             break;
         case 11:
             core.selectListenerState(dv::ListenerState(amount % 3));
             break;
         case 12:
-            core.confirmDenyMessage("deny");
+            if (amount % 2)
+                core.confirmDenyMessage("deny");
+            else
+                core.cancelDeny();
+            break;
+        case 13:
+            // "Reload Settings": with or without the password and the limits.
+            settings.roomPassword = amount % 2 ? QByteArray("secret") : QByteArray();
+            settings.chatPace.rate = amount % 4 < 2 ? 5 : 0;
+            core.setSettings(settings);
+            break;
+        case 14:
+            core.quit();
             break;
         default:
-            LogIn(core, slot, "again");
+            LogIn(core, slot, "again", amount % 2 ? QByteArray("secret") : QByteArray("guess"));
             break;
         }
     }

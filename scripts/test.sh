@@ -20,7 +20,7 @@ cmake --build build-fuzz -j "$jobs" --target fuzz_server_receive fuzz_client_rec
 for side in server client; do
   mkdir -p "build-fuzz/corpus/$side"
   if ! "build-fuzz/bin/fuzz_${side}_receive" -max_total_time=25 -dict="fuzz/$side.dict" \
-    "build-fuzz/corpus/$side" "fuzz/seeds/$side" >"build-fuzz/fuzz-$side.log" 2>&1; then
+    -max_len=16384 "build-fuzz/corpus/$side" "fuzz/seeds/$side" >"build-fuzz/fuzz-$side.log" 2>&1; then
     cat "build-fuzz/fuzz-$side.log"
     exit 1
   fi
