@@ -28,7 +28,7 @@ std::string_view Word(const msg::MessageSpec& spec)
 }
 } // namespace
 
-LoadClients::LoadClients(int port, int count)
+LoadClients::LoadClients(int port, int count, const std::vector<std::string>& sources)
     : m_greeting(Bytes(msg::Build(msg::c2s::Greeting, {VersionText()}))),
       m_password(Bytes(msg::Build(msg::c2s::Pass, {msg::c2s::kNoPassword}))),
       m_userListRequest(Bytes(msg::Build(msg::c2s::UListReq))), m_pong(Bytes(msg::Build(msg::c2s::Pong)))
@@ -45,6 +45,13 @@ LoadClients::LoadClients(int port, int count)
         c.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         const int one = 1;
         setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (std::size_t(i) < sources.size() && !sources[std::size_t(i)].empty()) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            if (inet_pton(AF_INET, sources[std::size_t(i)].c_str(), &from.sin_addr) != 1 ||
+                bind(c.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+                fail(i, "bind to " + sources[std::size_t(i)] + ": " + std::strerror(errno));
+        }
         if (connect(c.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS)
             fail(i, std::string("connect: ") + std::strerror(errno));
         EpollWatch(m_epoll, EPOLL_CTL_ADD, c.fd, true, std::uint64_t(i));

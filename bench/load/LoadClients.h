@@ -39,8 +39,9 @@ struct Client {
 
 class LoadClients {
 public:
-    // Opens every connection at once to 127.0.0.1:port.
-    LoadClients(int port, int count);
+    // Opens every connection at once to 127.0.0.1:port; connection i comes
+    // from sources[i] when that is given (another loopback address, say).
+    LoadClients(int port, int count, const std::vector<std::string>& sources = {});
     ~LoadClients();
     LoadClients(const LoadClients&) = delete;
     LoadClients& operator=(const LoadClients&) = delete;

@@ -10,7 +10,10 @@
 //          one, in order, with the artist's id in front.
 // latency  the same room; the artist sends --rate frames a second for
 //          --seconds, each frame carrying its send time; percentiles of the
-//          relay latency over every delivery.
+//          relay latency over every delivery. With --flooders F, F more
+//          players (from --flood-from, 127.0.0.2 by default, which the
+//          server does not exempt from pacing) keep their sockets full of
+//          drawing frames the whole time; only the artist's frames are timed.
 // storm    --connections opened at once, all logging in; the time until the
 //          last one has "ULISTEND".
 // idle     --connections logged in, answering "PING" for --seconds; the
@@ -43,6 +46,8 @@ struct Options {
     int connections = 200;
     long serverPid = 0;
     double timeout = 120;
+    int flooders = 0;                     // latency: connections that draw as fast as they can
+    std::string floodFrom = "127.0.0.2"; // ... from this address
 };
 
 [[noreturn]] void Usage(const char* message)
@@ -51,7 +56,7 @@ struct Options {
                  "dv_loadgen: %s\n"
                  "usage: dv_loadgen --scenario fanout|latency|storm|idle --port PORT [--label NAME]\n"
                  "       [--receivers K] [--frames N] [--rate R] [--seconds S] [--connections C]\n"
-                 "       [--server-pid PID] [--timeout S]\n",
+                 "       [--server-pid PID] [--timeout S] [--flooders F] [--flood-from ADDRESS]\n",
                  message);
     std::exit(2);
 }
@@ -82,6 +87,10 @@ Options Parse(int argc, char** argv)
             o.connections = std::atoi(value);
         else if (name == "--server-pid")
             o.serverPid = std::atol(value);
+        else if (name == "--flooders")
+            o.flooders = std::atoi(value.c_str());
+        else if (name == "--flood-from")
+            o.floodFrom = value;
         else if (name == "--timeout")
             o.timeout = std::atof(value);
         else
@@ -215,21 +224,41 @@ int Latency(const Options& o)
     const long long frames = static_cast<long long>(seconds * o.rate);
     Summary summary(o);
     summary.add("receivers", o.receivers).add("rate", o.rate).add("frames", double(frames));
-    LoadClients clients(o.port, o.receivers + 1);
+    const int firstFlooder = o.receivers + 1;
+    std::vector<std::string> sources(std::size_t(firstFlooder));
+    sources.resize(std::size_t(firstFlooder + o.flooders), o.floodFrom);
+    LoadClients clients(o.port, firstFlooder + o.flooders, sources);
     if (!clients.loginAll(Seconds(30)))
         return summary.finish(false, clients.failure());
     const long long artistId = clients.at(0).id;
+    std::vector<long long> flooderIds;
+    for (int i = firstFlooder; i < clients.size(); ++i)
+        flooderIds.push_back(clients.at(i).id);
     const Clock::time_point origin = Clock::now();
     std::vector<std::uint32_t> latencies;
     latencies.reserve(std::size_t(frames * o.receivers));
     long long errors = 0;
+    long long floodReceived = 0;
     clients.onFrame = [&](int index, const RawFrame& frame) {
         const Relayed r = ReadRelayed(frame, artistId);
-        if (index == 0 || !r.isDrawing)
+        if (index == 0 || index >= firstFlooder || !r.isDrawing)
             return;
-        if (!r.fromArtist)
-            ++errors;
+        if (!r.fromArtist) {
+            if (std::find(flooderIds.begin(), flooderIds.end(), ReadNumber(Head(frame.data))) != flooderIds.end())
+                ++floodReceived;
+            else
+                ++errors;
+            return;
+        }
         latencies.push_back(std::uint32_t(std::max(0LL, Micros(origin) - r.stamp)));
+    };
+    long long floodSent = 0;
+    auto feedFlooders = [&] {
+        for (int i = firstFlooder; i < clients.size(); ++i) {
+            while (clients.at(i).unsent() < 64 * 1024)
+                clients.append(i, DrawingFrame(floodSent++, 0));
+            clients.flush(i);
+        }
     };
 
     const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -248,8 +277,10 @@ int Latency(const Options& o)
     });
     const std::size_t expected = std::size_t(frames * o.receivers);
     const Clock::time_point deadline = origin + Seconds(seconds + 10);
-    while (latencies.size() < expected && Clock::now() < deadline && clients.failure().empty())
-        clients.pump(50);
+    while (latencies.size() < expected && Clock::now() < deadline && clients.failure().empty()) {
+        feedFlooders();
+        clients.pump(o.flooders > 0 ? 2 : 50);
+    }
     close(timer);
 
     std::sort(latencies.begin(), latencies.end());
@@ -265,6 +296,10 @@ int Latency(const Options& o)
         .add("p99_us", percentile(0.99))
         .add("p999_us", percentile(0.999))
         .add("max_us", latencies.empty() ? 0.0 : double(latencies.back()));
+    if (o.flooders > 0)
+        summary.add("flooders", o.flooders)
+            .add("flood_frames_queued", double(floodSent))
+            .add("flood_deliveries", double(floodReceived));
     if (!clients.failure().empty())
         return summary.finish(false, clients.failure());
     if (latencies.size() < expected)

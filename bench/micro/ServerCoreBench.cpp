@@ -20,8 +20,9 @@ class NullNetwork final : public dv::NetworkEffects {
 public:
     long long writes = 0;
 
-    QString acceptConnection(int) override { return QStringLiteral("127.0.0.1"); }
-    QString refuseConnection(QByteArrayView) override { return QStringLiteral("127.0.0.1"); }
+    bool acceptConnection(int) override { return true; }
+    void refuseConnection(QByteArrayView) override {}
+    void setReading(int, bool) override {}
     std::optional<dv::SocketError> write(int, QByteArrayView bytes) override
     {
         benchmark::DoNotOptimize(bytes.data());
@@ -50,7 +51,7 @@ struct Room {
         namespace c2s = dv::msg::c2s;
         core.InitialiseMasterSocket();
         for (int slot = 1; slot <= players; ++slot) {
-            core.connectionRequested();
+            core.connectionRequested(QStringLiteral("127.0.0.1"));
             const QByteArray nickname = "p" + QByteArray::number(slot);
             core.dataArrived(slot, dv::msg::Build(c2s::Greeting, {dv::VersionText()}) +
                                        dv::msg::Build(c2s::User, {nickname, "0", "20", "Male", "", "", ""}) +
