@@ -88,7 +88,7 @@ Options Parse(int argc, char** argv)
         else if (name == "--server-pid")
             o.serverPid = std::atol(value);
         else if (name == "--flooders")
-            o.flooders = std::atoi(value.c_str());
+            o.flooders = std::atoi(value);
         else if (name == "--flood-from")
             o.floodFrom = value;
         else if (name == "--timeout")
@@ -225,8 +225,8 @@ int Latency(const Options& o)
     Summary summary(o);
     summary.add("receivers", o.receivers).add("rate", o.rate).add("frames", double(frames));
     const int firstFlooder = o.receivers + 1;
-    std::vector<std::string> sources(std::size_t(firstFlooder));
-    sources.resize(std::size_t(firstFlooder + o.flooders), o.floodFrom);
+    std::vector<std::string> sources(static_cast<std::size_t>(firstFlooder + o.flooders));
+    std::fill(sources.begin() + firstFlooder, sources.end(), o.floodFrom);
     LoadClients clients(o.port, firstFlooder + o.flooders, sources);
     if (!clients.loginAll(Seconds(30)))
         return summary.finish(false, clients.failure());
