@@ -105,7 +105,8 @@ TEST(DrawingHistory, PastItsBoundANewcomerStartsBlankUntilTheNextClear)
         QByteArray data;
     } cases[] = {
         {"frames", DrawingHistory::kMaxFrames + 1, "1\x03" "2"},
-        {"bytes", DrawingHistory::kMaxBytes / 1000 + 1, QByteArray(1000, '7')},
+        // Relayed drawing data is at most kMaxRelayedDrawData bytes.
+        {"bytes", DrawingHistory::kMaxBytes / 250 + 1, QByteArray(250, '7')},
     };
     for (const auto& c : cases) {
         DrawingHistory history;
