@@ -66,7 +66,7 @@ QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView re
     }
 }
 
-std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, QByteArrayView data)
+std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, const QList<QByteArray>& fields)
 {
     const std::optional<DrawCode> code = FindDrawCode(word);
     if (!code)
@@ -75,7 +75,6 @@ std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, QByteArrayView
     command.code = *code;
     if (*code == DrawCode::CL)
         return command;
-    const QList<QByteArray> fields = SplitFields(data);
     const int needed = command.valueCount();
     if (fields.size() < 1 + needed)
         return std::nullopt;
@@ -83,6 +82,13 @@ std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, QByteArrayView
     for (int i = 0; i < needed; ++i)
         command.values[static_cast<std::size_t>(i)] = ReadDrawNumber(fields[i + 1]);
     return command;
+}
+
+std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, QByteArrayView data)
+{
+    if (!FindDrawCode(word))
+        return std::nullopt;
+    return DecodeRelayedDraw(word, SplitFields(data));
 }
 
 } // namespace dv

@@ -123,6 +123,26 @@ public:
         return std::optional<QString>(reply);
     }
 
+    std::optional<QColor> chooseColour(QWidget*) override
+    {
+        record("colour", {}, {});
+        if (colours.empty())
+            return std::nullopt;
+        const QColor colour = colours.front();
+        colours.pop_front();
+        return colour;
+    }
+    QString chooseFile(QWidget*, const FileRequest& request) override
+    {
+        record(request.mode == FileMode::Open ? "open" : "save", request.title, request.initialName);
+        fileRequests.append(request);
+        if (files.empty())
+            return {};
+        const QString path = files.front();
+        files.pop_front();
+        return path;
+    }
+
     QStringList titles() const
     {
         QStringList list;
@@ -136,6 +156,9 @@ public:
     std::function<void()> whileWarningShows;
     std::deque<bool> yesNo;
     std::deque<QString> replies;  // input-box answers; cancelled when empty
+    std::deque<QColor> colours;   // colour-dialog answers; cancelled when empty
+    std::deque<QString> files;    // file-dialog answers; cancelled when empty
+    QList<FileRequest> fileRequests;
     QList<Asked> asked;
     QString proposed;
 

@@ -66,29 +66,40 @@ protected:
         EXPECT_EQ(controls().txtChat, !artist);
         EXPECT_EQ(controls().chatBarInput, !artist);
     }
+    // Every tool reset selects black and says so to the others.
+    int toolResets() const
+    {
+        int count = 0;
+        for (const Frame& frame : transport.sentFrames())
+            count += frame.command == "PA" && frame.data == "0";
+        return count;
+    }
+    void drawSomething() { session.pad().PointerPress(LeftButton, 30, 30); }
+    bool padIsBlank() { return session.pad().image() == BlankPadImage(); }
 };
 
 TEST_F(Game, AGuessersRoundFromNewRoundToEndOfRound)
 {
-    const int padClears = view.padClears;
+    drawSomething();
     feed(msg::Build(s2c::NewRound, {"2"}));
     EXPECT_EQ(lastLine(), "<SYSTEM>: A new round is starting!");
     EXPECT_EQ(lastLineColour(), colour::kBlue);
     EXPECT_EQ(labels().labRounds, "2 of 10");  // whatever total the game was set up with
     EXPECT_EQ(labels().labWord, "");
-    EXPECT_EQ(view.toolResets, 1);
+    EXPECT_EQ(toolResets(), 1);
+    EXPECT_FALSE(padIsBlank());
 
     feed(msg::Build(s2c::NewArtist, {QByteArray::number(kHost)}));
     EXPECT_EQ(lastLine(), "<SYSTEM>: A new artist has been selected to draw: Host");
     EXPECT_EQ(lastLineColour(), colour::kBlue);
     expectColours(kGreen, colour::kBlack, colour::kBlack);
-    EXPECT_EQ(view.padClears, padClears + 1);
+    EXPECT_TRUE(padIsBlank());
     EXPECT_EQ(session.artistUserId, kHost);
     EXPECT_EQ(session.artistName, "Host");
     expectArtistControls(false);
     EXPECT_FALSE(controls().cmdStartGameSkipGo);
     EXPECT_EQ(controls().gameButtonColour, ButtonColour::Face);
-    EXPECT_EQ(view.toolResets, 1);  // only the artist's tools are reset
+    EXPECT_EQ(toolResets(), 1);  // only the artist's tools are reset
 
     for (const char* hint : {"S", "Sp", "Spa"}) {
         feed(msg::Build(s2c::Hint, {hint}));
@@ -122,7 +133,7 @@ TEST_F(Game, TheArtistKeepsItsWordSkipsOnceAndIsNamedInTheSkipLine)
     EXPECT_TRUE(controls().cmdStartGameSkipGo);
     EXPECT_EQ(controls().gameButtonCaption, "Skip Word!");
     EXPECT_EQ(controls().gameButtonColour, ButtonColour::Red);
-    EXPECT_EQ(view.toolResets, 2);  // the new round and becoming the artist
+    EXPECT_EQ(toolResets(), 2);  // the new round and becoming the artist
 
     feed(msg::Build(s2c::NewWord, {"Spade"}));
     EXPECT_EQ(labels().labWord, "Spade");
@@ -167,10 +178,10 @@ TEST_F(Game, EndOfRoundGivesTheArtistItsInputBack)
 
 TEST_F(Game, AJoinerDuringAGameSeesTheArtistAndTheHint)
 {
-    const int padClears = view.padClears;
+    drawSomething();
     feed(msg::Build(s2c::GameRunning, {QByteArray::number(kHost), "Sp"}));
     expectColours(kGreen, colour::kBlack, colour::kBlack);
-    EXPECT_EQ(view.padClears, padClears + 1);
+    EXPECT_TRUE(padIsBlank());
     EXPECT_EQ(labels().labWord, "Sp...");
     expectArtistControls(false);
     EXPECT_EQ(session.artistUserId, kHost);
@@ -214,7 +225,7 @@ TEST_F(Game, MessagesNamingAnUnknownIdChangeNothing)
     const int lines = session.transcript().lineCount();
     const ControlStates before = controls();
     const RoomLabels labelsBefore = labels();
-    const int padClears = view.padClears;
+    drawSomething();
     for (const QByteArray& frame :
          {msg::Build(s2c::GameRunning, {"999", "Ki"}), msg::Build(s2c::NewArtist, {"999"}),
           msg::Build(s2c::WordFound, {"7", "999"}), msg::Build(s2c::PointsChg, {"999", "50"}),
@@ -224,7 +235,7 @@ TEST_F(Game, MessagesNamingAnUnknownIdChangeNothing)
     EXPECT_EQ(session.transcript().lineCount(), lines);
     EXPECT_EQ(controls(), before);
     EXPECT_EQ(labels(), labelsBefore);
-    EXPECT_EQ(view.padClears, padClears);
+    EXPECT_FALSE(padIsBlank());
     EXPECT_EQ(session.artistUserId, kHost);
     expectColours(kGreen, colour::kBlack, colour::kBlack);
     for (std::int32_t id : {kHost, kMe, kGuest})

@@ -51,23 +51,19 @@ public:
 class FakeView final : public ClientView {
 public:
     void controlsChanged() override { ++changes; }
-    void clearPad() override { ++padClears; }
     void focusChatInput() override { ++focusRequests; }
     void showUserInfo(const QList<QByteArray>& fields) override { userInfo = fields; }
     void playSoundEvent(int event) override { sounds.append(event); }
-    void resetDrawingTools() override { ++toolResets; }
     void openGameSetup() override { ++setupOpenings; }
     void addWordListNames(const QList<QByteArray>& names) override { wordLists += names; }
     void wordListsComplete() override { ++wordListEnds; }
     void noWordLists() override { ++noWordListAnswers; }
 
     int changes = 0;
-    int toolResets = 0;
     int setupOpenings = 0;
     QList<QByteArray> wordLists;
     int wordListEnds = 0;
     int noWordListAnswers = 0;
-    int padClears = 0;
     int focusRequests = 0;
     QList<QByteArray> userInfo;
     QList<int> sounds;
@@ -98,7 +94,9 @@ struct SessionFixture {
     QTemporaryDir dir;
     FakeTransport transport;
     FakeView view;
-    ClientSession session{transport, view};
+    VirtualClock clock;
+    std::unique_ptr<RandomSource> random = MakeRandomSource(1);
+    ClientSession session{transport, view, clock, *random};
 };
 
 } // namespace dv::client::testing

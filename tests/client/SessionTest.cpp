@@ -88,6 +88,7 @@ TEST_F(Session, LoginSendsEachStepAfterTheServersReply)
 TEST_F(Session, RoomOfTwentyFiveArrivesInThreeFramesWithTheAdminMarked)
 {
     logIn(100024);
+    session.pad().PointerPress(LeftButton, 20, 20);  // a drawing the login clears
     QList<QList<QByteArray>> players;
     for (int i = 0; i < 25; ++i)
         players.append(Player(100000 + i, (i == 3 ? "@" : "") + QByteArray("P") + QByteArray::number(i),
@@ -113,7 +114,7 @@ TEST_F(Session, RoomOfTwentyFiveArrivesInThreeFramesWithTheAdminMarked)
     // FinishLogin
     EXPECT_EQ(session.phase(), ConnectionPhase::InRoom);
     EXPECT_EQ(lastLine(), "<SERVER>: MOTD - Welcome!");
-    EXPECT_EQ(view.padClears, 1);
+    EXPECT_EQ(session.pad().image(), BlankPadImage());
     EXPECT_TRUE(controls().chkAutoSkipGo);
     EXPECT_FALSE(controls().mLOADIMAGE);
     EXPECT_TRUE(controls().mDISCONNECT);

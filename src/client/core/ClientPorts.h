@@ -40,8 +40,6 @@ public:
     virtual ~ClientView() = default;
     // The session's control states or room labels changed.
     virtual void controlsChanged() = 0;
-    // Replace the drawing pad's picture with an empty one.
-    virtual void clearPad() = 0;
     // Give the keyboard focus to the chat input in use, if it is enabled.
     virtual void focusChatInput() = 0;
     // Fill and show the user-information window (nickname, age, gender,
@@ -59,7 +57,6 @@ public:
 
     // Hooks that later work fills; doing nothing is a sound default.
     virtual void playSoundEvent(int /*event*/) {}
-    virtual void resetDrawingTools() {}
 };
 
 } // namespace dv::client

@@ -2,6 +2,7 @@
 
 #include "ClientTexts.h"
 #include "LineText.h"
+#include "PictureFiles.h"
 
 #include "Drawing.h"
 #include "Numbers.h"
@@ -31,8 +32,10 @@ bool IsFlagZero(const QByteArray& flag)
 }
 } // namespace
 
-ClientSession::ClientSession(ClientTransport& transport, ClientView& view)
-    : m_transport(transport), m_view(view)
+ClientSession::ClientSession(ClientTransport& transport, ClientView& view, TimerFactory& timers,
+                             RandomSource& random)
+    : m_transport(transport), m_view(view),
+      m_pad(timers, random, [this](const DrawCommand& command) { SendDrawCommand(command); })
 {
 }
 
@@ -113,6 +116,63 @@ void ClientSession::SendToServer(QByteArrayView command, QByteArrayView data)
 void ClientSession::SaveProfile() const
 {
     client::SaveProfile(*this, settingsPath);
+}
+
+// ---- drawing --------------------------------------------------------------------------
+
+void ClientSession::SendDrawCommand(const DrawCommand& command)
+{
+    if (!IsConnected() || m_players.Count() <= 1)
+        return;  // practice: drawn locally only, nothing kept for later
+    m_transport.write(EncodeDraw(command));
+}
+
+void ClientSession::ClearPad()
+{
+    m_pad.Clear();
+}
+
+void ClientSession::ResetDrawingTools()
+{
+    m_pad.ResetDrawingTools();
+}
+
+void ClientSession::CustomColourChosen(const QColor& colour)
+{
+    if (m_pad.CustomColourChosen(colour))
+        AddChatLine(S(t::kSystem), S(t::kCustomColourNotice), colour::kRed);
+}
+
+void ClientSession::LoadPicture(const QString& path)
+{
+    const PictureResult result = ReadPicture(path);
+    switch (result.outcome) {
+    case PictureResult::Outcome::Done:
+        m_pad.ShowPicture(result.image);
+        AddChatLine(S(t::kSystem), S(t::kPictureLoaded) + path, colour::kBlack);
+        break;
+    case PictureResult::Outcome::NotAPicture:
+        AddChatLine(S(t::kSystem), S(t::kPictureLoadError) + S(t::kPictureInvalidFormat), colour::kRed);
+        break;
+    case PictureResult::Outcome::Failed:
+        AddChatLine(S(t::kSystem),
+                    S(t::kPictureLoadError) + QString::number(result.errorNumber) + QStringLiteral(" - ") +
+                        result.errorText + QLatin1Char('.'),
+                    colour::kRed);
+        break;
+    }
+}
+
+void ClientSession::SavePicture(const QString& path)
+{
+    const PictureResult result = WritePicture(m_pad.image(), path);
+    if (result.outcome == PictureResult::Outcome::Done)
+        AddChatLine(S(t::kSystem), S(t::kPictureSaved) + path, colour::kBlack);
+    else
+        AddChatLine(S(t::kSystem),
+                    S(t::kPictureSaveError) + QString::number(result.errorNumber) + QStringLiteral("] - ") +
+                        result.errorText + QLatin1Char('.'),
+                    colour::kRed);
 }
 
 // ---- transcript and sounds ---------------------------------------------------------
@@ -314,7 +374,7 @@ void ClientSession::HandlePassOk(const Fields& fields, const QByteArray&)
 void ClientSession::FinishLogin(const Fields&, const QByteArray&)
 {
     AddChatLine(S(t::kServer), S(t::kMotd) + W(serverMotd), colour::kMagenta);
-    m_view.clearPad();
+    ClearPad();
     m_controls.chkAutoSkipGo = true;
     m_controls.mLOADIMAGE = false;
     m_controls.mDISCONNECT = true;
@@ -520,7 +580,7 @@ void ClientSession::SetArtist(std::int32_t id)
         m_controls.gameButtonColour = ButtonColour::Red;
         m_controls.gameButtonCaption = t::kSkipWord;
         Changed();
-        m_view.resetDrawingTools();
+        ResetDrawingTools();
     } else {
         m_controls.gameButtonColour = ButtonColour::Face;
         m_controls.cmdStartGameSkipGo = false;

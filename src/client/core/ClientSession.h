@@ -13,6 +13,7 @@
 
 #include "ClientPorts.h"
 #include "ClientSettings.h"
+#include "DrawingPad.h"
 #include "NicknameFilter.h"
 #include "PlayerList.h"
 #include "Transcript.h"
@@ -80,7 +81,9 @@ struct ClientState : Profile {
 
 class ClientSession : public ClientState {
 public:
-    ClientSession(ClientTransport& transport, ClientView& view);
+    // The timers and the random source serve the drawing pad (the clear
+    // confirmation, the spray).
+    ClientSession(ClientTransport& transport, ClientView& view, TimerFactory& timers, RandomSource& random);
 
     // ---- settings and profile ----
     QString settingsPath;
@@ -93,6 +96,23 @@ public:
     void SendToServer(QByteArrayView command, QByteArrayView data);
     bool IsConnected() const;
     SocketState socketState() const { return m_transport.state(); }
+
+    // ---- drawing ----
+    // Sends a drawing command of the local user, at once or never: only while
+    // connected and the player list holds someone else.
+    void SendDrawCommand(const DrawCommand& command);
+    // The game display's entry points: plain white pad; black, freehand,
+    // medium brush.
+    void ClearPad();
+    void ResetDrawingTools();
+    // After the colour dialog: the pad takes the colour; the first time in a
+    // run the player is told that nobody else sees it.
+    void CustomColourChosen(const QColor& colour);
+    // "Load Image..": the file as the pad's picture, or a red line saying why
+    // not. "Save Image..": the pad as a bitmap file.
+    void LoadPicture(const QString& path);
+    void SavePicture(const QString& path);
+    DrawingPad& pad() { return m_pad; }
 
     // ---- transcript and sounds ----
     // Appends to the visible transcript: the chat bar's while it floats,
@@ -239,6 +259,7 @@ private:
     // ended connection are never handled.
     std::uint64_t m_connectionGeneration = 0;
     QByteArray m_command;  // the command word of the frame being handled
+    DrawingPad m_pad;
 };
 
 } // namespace dv::client

@@ -212,4 +212,22 @@ inline constexpr char kUpdateNotConfigured[] =
 inline constexpr char kDownloadNotConfigured[] =
     "No download address is set. Add \"Download Host\" to the [Links] section of Client.ini.";
 
+// ---- drawing pad, colours and pictures ----------------------------------------------------
+inline constexpr char kClearConfirm[] = "Click CLEAR again to confirm...";
+inline constexpr char kPaletteCellTip[] = "Select this colour as the current drawing colour";
+inline constexpr char kColourIndicatorTip[] = "Display the custom palette window..";
+inline constexpr char kCustomColourNotice[] = "Note that other users will not see the newly selected colour.";
+inline constexpr char kLoadImageTitle[] = "Select image to load...";
+inline constexpr char kSaveImageTitle[] = "Enter filename for image...";
+inline constexpr char kImageFilter[] = "All files...";
+inline constexpr char kImageDefaultExtension[] = "*.*";
+inline constexpr char kImageNamePrefix[] = "Doodlevox";
+inline constexpr char kImageNameSuffix[] = ".bmp";
+inline constexpr char kPictureLoaded[] = "Loaded picture ";
+inline constexpr char kPictureLoadError[] = "There was an error loading the picture: ";
+inline constexpr char kPictureInvalidFormat[] =
+    "Invalid fileformat. Only BMP, GIF, JPG, icon and Metafiles are supported.";
+inline constexpr char kPictureSaved[] = "Picture saved as ";
+inline constexpr char kPictureSaveError[] = "There was an error saving the picture: [";
+
 } // namespace dv::client::text

@@ -1,7 +1,7 @@
 // The game display: the handlers of the game messages, the game button and
 // "Auto-Skip Go". A message that names a connection id the player list does
 // not hold changes nothing and writes no line. Drawing commands are replayed
-// on the pad by the drawing work.
+// on the pad in DrawReplay.cpp.
 
 #include "ClientSession.h"
 
@@ -60,7 +60,7 @@ void ClientSession::ResetScores()
 void ClientSession::MarkArtist(std::int32_t id)
 {
     m_players.SetColour(id, colour::kArtist);
-    m_view.clearPad();
+    ClearPad();
     SetArtist(id);
 }
 
@@ -87,7 +87,7 @@ void ClientSession::HandleNewRound(const Fields& fields, const QByteArray&)
     m_labels.labRounds = fields[0] + t::kRoundsOfTen;
     m_labels.labWord.clear();
     Changed();
-    m_view.resetDrawingTools();
+    ResetDrawingTools();
 }
 
 void ClientSession::HandleNewArtist(const Fields& fields, const QByteArray&)
@@ -181,7 +181,5 @@ void ClientSession::HandleWordListEnd(const Fields&, const QByteArray&)
 {
     m_view.wordListsComplete();
 }
-
-void ClientSession::HandleDrawCommand(const Fields&, const QByteArray&) {}
 
 } // namespace dv::client

@@ -3,6 +3,7 @@
 // StartClient builds it in the start-up order; a test may hold two.
 
 #include "ClientSession.h"
+#include "QtTimer.h"
 #include "ServerConnection.h"
 #include "wMain.h"
 #include "wSplash.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <random>
 
 namespace dv {
 class Dialogs;
@@ -31,12 +33,14 @@ struct ClientApp {
     }
 
     ServerConnection connection;
+    QtTimerFactory timers;
+    std::unique_ptr<RandomSource> random = MakeRandomSource(std::random_device{}());
     // The window is built before the session that reports to it, so the
     // session's view is a whole window; it is destroyed first (above), so the
     // session outlives the window that shows its transcript and players.
     std::unique_ptr<wMain> window = std::make_unique<wMain>();
     wMain& main = *window;
-    ClientSession session{connection, main};
+    ClientSession session{connection, main, timers, *random};
     QPointer<wSplash> splash;  // closes itself
 };
 

@@ -1,30 +1,128 @@
 #include "PadWidget.h"
 
+#include "DrawingPad.h"
+
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace dv::client {
 
-PadWidget::PadWidget(QWidget* parent)
-    : QFrame(parent),
-      m_image(kOuterWidth - 2 * kFrame, kOuterHeight - 2 * kFrame, QImage::Format_RGB32)
+namespace {
+PointerButton Button(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return LeftButton;
+    case Qt::RightButton:
+        return RightButton;
+    case Qt::MiddleButton:
+        return MiddleButton;
+    default:
+        return NoButton;
+    }
+}
+
+PointerButtons Held(Qt::MouseButtons buttons)
+{
+    PointerButtons held = NoButton;
+    for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (buttons & b)
+            held |= Button(b);
+    // Any other button held with them spoils "exactly the left button".
+    if (buttons & ~(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton))
+        held |= 0x80;
+    return held;
+}
+
+QPen PreviewPen(const QColor& colour, int width)
+{
+    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+} // namespace
+
+PadWidget::PadWidget(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(kFrame);
     setFixedSize(kOuterWidth, kOuterHeight);
-    m_image.fill(Qt::white);
+    setMouseTracking(true);  // OldX, OldY and the eraser outline follow the pointer
+    setCursor(Qt::CrossCursor);
 }
 
-void PadWidget::clear()
+void PadWidget::attach(DrawingPad& pad)
 {
-    m_image.fill(Qt::white);
+    m_pad = &pad;
     update();
+}
+
+const QImage& PadWidget::image() const
+{
+    return m_pad->image();
+}
+
+QPointF PadWidget::padPoint(const QMouseEvent* event) const
+{
+    // Whole pixels, as the drawing commands carry them.
+    const QPointF at = event->position() - QPointF(kFrame, kFrame);
+    return {std::floor(at.x()), std::floor(at.y())};
+}
+
+void PadWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF at = padPoint(event);
+    if (m_pad && Button(event->button()) != NoButton)
+        m_pad->PointerPress(Button(event->button()), at.x(), at.y());
+}
+
+void PadWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = padPoint(event);
+    if (m_pad)
+        m_pad->PointerMove(Held(event->buttons()), at.x(), at.y());
+}
+
+void PadWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPointF at = padPoint(event);
+    if (m_pad && Button(event->button()) != NoButton)
+        m_pad->PointerRelease(Button(event->button()), at.x(), at.y());
 }
 
 void PadWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
+    if (!m_pad)
+        return;
     QPainter painter(this);
-    painter.drawImage(kFrame, kFrame, m_image);
+    painter.drawImage(kFrame, kFrame, m_pad->image());
+    painter.setClipRect(contentsRect());
+    painter.translate(kFrame, kFrame);
+
+    if (const LinePreview& line = m_pad->LineTool(); line.visible) {
+        painter.setPen(PreviewPen(line.colour, line.width));
+        if (line.start == line.end)
+            painter.drawPoint(line.start);
+        else
+            painter.drawLine(line.start, line.end);
+    }
+    for (const ShapePreview* shape : {&m_pad->BoxTool(), &m_pad->CircleTool()}) {
+        if (!shape->visible)
+            continue;
+        painter.setPen(PreviewPen(shape->outline, shape->outlineWidth));
+        painter.setBrush(shape->opaque ? QBrush(shape->back) : QBrush(Qt::NoBrush));
+        const QRectF box(shape->left, shape->top, shape->width, shape->height);
+        if (shape == &m_pad->BoxTool())
+            painter.drawRect(box);
+        else
+            painter.drawEllipse(box);
+    }
+    if (const EraserPreview& eraser = m_pad->EraserTool(); eraser.visible) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(eraser.left, eraser.top, EraserPreview::kSize - 1, EraserPreview::kSize - 1));
+    }
 }
 
 } // namespace dv::client

@@ -1,13 +1,13 @@
 #pragma once
-// The drawing pad `picPad`: a white 507 x 318 drawing area inside a sunken
-// two-pixel frame, holding a persistent image. Drawing on it and replaying
-// other players' strokes come with the drawing work; today it shows its image
-// and can be cleared.
+// The drawing pad `picPad`: a sunken two-pixel frame around the pad model's
+// 507 x 318 image. It passes pointer events to the model, in pad pixels, and
+// paints the image with the preview of the drag in progress above it.
 
 #include <QFrame>
-#include <QImage>
 
 namespace dv::client {
+
+class DrawingPad;
 
 class PadWidget final : public QFrame {
     Q_OBJECT
@@ -18,14 +18,19 @@ public:
 
     explicit PadWidget(QWidget* parent = nullptr);
 
-    QImage& image() { return m_image; }
-    void clear();
+    void attach(DrawingPad& pad);
+    // The image as the player sees it, previews left out.
+    const QImage& image() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage m_image;
+    QPointF padPoint(const QMouseEvent* event) const;
+    DrawingPad* m_pad = nullptr;
 };
 
 } // namespace dv::client

@@ -11,6 +11,7 @@
 #include "NicknameMessage.h"
 #include "PadWidget.h"
 #include "Palette.h"
+#include "PictureFiles.h"
 #include "ProfileWindows.h"
 #include "Text.h"
 #include "UserCommands.h"
@@ -30,6 +31,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTime>
 
 namespace dv::client {
 
@@ -273,13 +276,17 @@ void wMain::buildTools(QWidget* central)
     fraToolsPalette->setObjectName(QStringLiteral("fraToolsPalette"));
     fraToolsPalette->setGeometry(4, kPadTop, 52, PadWidget::kOuterHeight);
 
+    // Both groups can have every button released (the tool reset and a
+    // replayed brush width do that).
     auto* tools = new QActionGroup(this);
+    tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     tbrTools = ButtonGrid(fraToolsPalette, "tbrTools", kTools, 10, tools, 1, 7);
     tbrTools->setGeometry(2, 0, 48, 120);
     tbrTools->findChild<QAction*>(QStringLiteral("FREEHAND"))->setChecked(true);
     tbrTools->setProperty("tag", QStringLiteral("FREEHAND"));
 
     auto* brushes = new QActionGroup(this);
+    brushes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     tbrBrushes = ButtonGrid(fraToolsPalette, "tbrBrushes", kBrushes, 4, brushes, 0, 3);
     tbrBrushes->setGeometry(2, 124, 48, 48);
     tbrBrushes->findChild<QAction*>(QStringLiteral("MEDIUMBRUSH"))->setChecked(true);
@@ -298,7 +305,8 @@ void wMain::buildTools(QWidget* central)
         cell->setPalette(colours);
         cell->setFrameStyle(index == 0 ? QFrame::Box : QFrame::NoFrame);
         cell->setCursor(Qt::PointingHandCursor);
-        cell->setToolTip(QStringLiteral("Select this colour as the current drawing colour"));
+        cell->setToolTip(T(text::kPaletteCellTip));
+        cell->installEventFilter(this);
         labPalette.append(cell);
     }
     labColour = new QLabel(fraPalette);
@@ -309,7 +317,9 @@ void wMain::buildTools(QWidget* central)
     black.setColor(QPalette::Window, Qt::black);
     labColour->setPalette(black);
     labColour->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    labColour->setToolTip(QStringLiteral("Display the custom palette window.."));
+    labColour->setToolTip(T(text::kColourIndicatorTip));
+    labColour->setCursor(Qt::PointingHandCursor);
+    labColour->installEventFilter(this);
 
     picPad = new PadWidget(central);
     picPad->setObjectName(QStringLiteral("picPad"));
@@ -319,7 +329,7 @@ void wMain::buildTools(QWidget* central)
     const int offsets[] = {0, 12};
     const Qt::GlobalColor inks[] = {Qt::black, Qt::white};
     for (int i = 0; i < 2; ++i) {
-        labClearMessage[i] = new QLabel(QStringLiteral("Click CLEAR again to confirm..."), central);
+        labClearMessage[i] = new QLabel(T(text::kClearConfirm), central);
         labClearMessage[i]->setObjectName(QStringLiteral("labClearMessage"));
         labClearMessage[i]->setAttribute(Qt::WA_TranslucentBackground);
         QPalette ink = labClearMessage[i]->palette();
@@ -329,9 +339,88 @@ void wMain::buildTools(QWidget* central)
         labClearMessage[i]->adjustSize();
         labClearMessage[i]->hide();
     }
-    tmrClearMessage = new QTimer(this);
-    tmrClearMessage->setObjectName(QStringLiteral("tmrClearMessage"));
-    tmrClearMessage->setInterval(2000);
+}
+
+void wMain::attachPad()
+{
+    DrawingPad& pad = m_session->pad();
+    picPad->attach(pad);
+    pad.changed = [this] { refreshPad(); };
+    for (int k = 0; k < kToolButtonCount; ++k) {
+        const auto key = ToolKey(k);
+        connect(toolAction(key), &QAction::triggered, this, [this, key] { m_session->pad().ToolClick(key); });
+    }
+    for (int position = 1; position <= kBrushCount; ++position) {
+        QAction* brush = tbrBrushes->findChild<QAction*>(QLatin1String(kBrushes[position - 1].key));
+        connect(brush, &QAction::triggered, this, [this, position] { m_session->pad().BrushClick(position); });
+    }
+    connect(mLOADIMAGE, &QAction::triggered, this, &wMain::loadImage);
+    connect(mSAVEIMAGE, &QAction::triggered, this, &wMain::saveImage);
+    refreshPad();
+}
+
+QAction* wMain::toolAction(ToolKey key) const
+{
+    return tbrTools->findChild<QAction*>(QLatin1String(ToolKeyName(key)));
+}
+
+void wMain::refreshPad()
+{
+    picPad->update();
+    const PadControls& c = m_session->pad().controls();
+    if (m_shownPadControls == c)
+        return;
+    m_shownPadControls = c;
+    // The buttons show the model's state, also right after a click toggled them.
+    for (int k = 0; k < kToolButtonCount; ++k) {
+        const auto key = ToolKey(k);
+        if (IsDrawingTool(key))
+            toolAction(key)->setChecked(c.pressedTool == key);
+    }
+    QAction* fillType = toolAction(ToolKey::FillType);
+    fillType->setChecked(c.fillTypePressed);
+    const QString picture = c.fillTypePicture == kPictureSolid ? QStringLiteral("FILLTYPE_SOLID")
+                                                               : QStringLiteral("FILLTYPE_HOLLOW");
+    if (fillType->property("picture").toString() != picture) {
+        fillType->setIcon(KeyedIcon(picture));
+        fillType->setProperty("picture", picture);
+    }
+    tbrTools->setProperty("tag", QLatin1String(ToolKeyName(c.tool)));
+    for (int position = 1; position <= kBrushCount; ++position)
+        tbrBrushes->findChild<QAction*>(QLatin1String(kBrushes[position - 1].key))
+            ->setChecked(position == c.pressedBrush);
+    for (int index = 0; index < labPalette.size(); ++index)
+        labPalette[index]->setFrameStyle(index == c.selectedPalette ? QFrame::Box : QFrame::NoFrame);
+    QPalette indicator = labColour->palette();
+    indicator.setColor(QPalette::Window, c.currentColour);
+    indicator.setColor(QPalette::WindowText, QColor::fromRgb(QRgb(c.indicatorTextColour)));
+    labColour->setPalette(indicator);
+    for (QLabel* label : labClearMessage)
+        label->setVisible(c.clearMessageVisible);
+}
+
+void wMain::chooseCustomColour()
+{
+    if (const auto colour = m_dialogs->chooseColour(this))
+        m_session->CustomColourChosen(*colour);
+}
+
+void wMain::loadImage()
+{
+    const QString path = m_dialogs->chooseFile(
+        this, {Dialogs::FileMode::Open, T(text::kLoadImageTitle), QString(), T(text::kImageFilter),
+               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
+    if (!path.isEmpty())
+        m_session->LoadPicture(path);
+}
+
+void wMain::saveImage()
+{
+    const QString path = m_dialogs->chooseFile(
+        this, {Dialogs::FileMode::Save, T(text::kSaveImageTitle), DefaultPictureName(QTime::currentTime()),
+               T(text::kImageFilter), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
+    if (!path.isEmpty())
+        m_session->SavePicture(path);
 }
 
 void wMain::buildChat(QWidget* central)
@@ -352,6 +441,7 @@ void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings&
     ShowPlayers(lvwUsers, &session.players().model());
     controlsChanged();
     attachChat();
+    attachPad();
 }
 
 void wMain::attachChat()
@@ -572,11 +662,6 @@ void wMain::playSoundEvent(int event)
         m_audio->PlaySoundEvent(event);
 }
 
-void wMain::clearPad()
-{
-    picPad->clear();
-}
-
 void wMain::focusChatInput()
 {
     QLineEdit* input = m_chatBar ? m_chatBar->txtChat : txtChat;
@@ -735,6 +820,18 @@ void wMain::showAbout()
 
 bool wMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress) {
+        // Any mouse button selects a palette cell.
+        if (const int index = labPalette.indexOf(qobject_cast<QLabel*>(watched)); index >= 0) {
+            m_session->pad().PalettePress(index);
+            return true;
+        }
+    }
+    if (watched == labColour && event->type() == QEvent::MouseButtonRelease &&
+        labColour->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        chooseCustomColour();
+        return true;
+    }
     if (watched == rtbChat->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         txtChat->setFocus();
         return false;

@@ -5,6 +5,7 @@
 // the session, never here.
 
 #include "ClientPorts.h"
+#include "DrawingPad.h"
 #include "mShellExe.h"
 
 #include <QAction>
@@ -78,7 +79,6 @@ public:
 
     // ClientView
     void controlsChanged() override;
-    void clearPad() override;
     void focusChatInput() override;
     void showUserInfo(const QList<QByteArray>& fields) override;
     void playSoundEvent(int event) override;
@@ -133,8 +133,7 @@ public:
     QList<QLabel*> labPalette;
     QLabel* labColour = nullptr;
     PadWidget* picPad = nullptr;
-    QLabel* labClearMessage[2] = {};
-    QTimer* tmrClearMessage = nullptr;
+    QLabel* labClearMessage[2] = {};  // black text, and white text 12 pixels below
 
     // Chat and players.
     QTextEdit* rtbChat = nullptr;
@@ -151,6 +150,14 @@ private:
     void buildInformation(QWidget* central);
     void buildTools(QWidget* central);
     void buildChat(QWidget* central);
+    // Tool and brush buttons, palette and pad to the session's pad model.
+    void attachPad();
+    // Shows the pad model's state on the pad, bars, palette and clear labels.
+    void refreshPad();
+    QAction* toolAction(ToolKey key) const;
+    void loadImage();
+    void saveImage();
+    void chooseCustomColour();
     // The stored outer geometry; applied again once shown, when the window
     // system's frame is known.
     QRect storedFrame() const;
@@ -186,6 +193,8 @@ private:
     std::unique_ptr<ChatSender> m_chatSender;
     Audio* m_audio = nullptr;
     VersionCheck* m_versionCheck = nullptr;
+    // What the bars and palette show now, so a replayed stroke repaints only the pad.
+    std::optional<PadControls> m_shownPadControls;
 };
 
 } // namespace dv::client

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -44,6 +46,27 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();
+    }
+    std::optional<QColor> chooseColour(QWidget* parent) override
+    {
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            QColorDialog::setCustomColor(i, Qt::black);
+        const QColor colour = QColorDialog::getColor(Qt::black, parent);
+        if (!colour.isValid())
+            return std::nullopt;
+        return colour;
+    }
+    QString chooseFile(QWidget* parent, const FileRequest& request) override
+    {
+        QFileDialog dialog(parent, request.title, request.initialDirectory, request.filter + QStringLiteral(" (*)"));
+        const bool open = request.mode == FileMode::Open;
+        dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (!request.initialName.isEmpty())
+            dialog.selectFile(request.initialName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
     }
 };
 

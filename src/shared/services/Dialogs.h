@@ -3,6 +3,7 @@
 // this interface so tests can answer for the user; the programs use
 // StandardDialogs().
 
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -26,6 +27,22 @@ public:
     // The reply, or nothing when the user cancels.
     virtual std::optional<QString> getText(QWidget* parent, const QString& title, const QString& prompt,
                                            const QString& defaultText) = 0;
+
+    // The colour chooser: solid colours only, no preset, custom slots black
+    // each time. Nothing when the user cancels.
+    virtual std::optional<QColor> chooseColour(QWidget* parent) = 0;
+
+    // The open dialog (the file must exist) or the save dialog (asks before
+    // overwriting). The chosen full path, or "" when the user cancels.
+    enum class FileMode { Open, Save };
+    struct FileRequest {
+        FileMode mode = FileMode::Open;
+        QString title;
+        QString initialName;
+        QString filter;
+        QString initialDirectory;
+    };
+    virtual QString chooseFile(QWidget* parent, const FileRequest& request) = 0;
 };
 
 // QMessageBox and QInputDialog.

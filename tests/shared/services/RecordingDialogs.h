@@ -50,6 +50,17 @@ public:
         return text;
     }
 
+    std::optional<QColor> chooseColour(QWidget*) override
+    {
+        boxes.push_back({"colour", {}, {}, {}});
+        return std::nullopt;
+    }
+    QString chooseFile(QWidget*, const FileRequest& request) override
+    {
+        boxes.push_back({"file", request.title, {}, request.initialName});
+        return {};
+    }
+
     bool answerYes = false;
     // Replies of the input boxes in order; nullopt is Cancel.
     std::deque<std::optional<QString>> replies;

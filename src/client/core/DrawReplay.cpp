@@ -1,0 +1,128 @@
+// The replay of relayed drawing commands: one table from code to the pad
+// operation that repeats it. The replay draws with this pad's own pen state,
+// whether or not the local pad is enabled and whoever sent the command, and
+// reports nothing. A command short of the fields its code needs never gets
+// here (the decoder drops it); every number has been read by the drawing
+// number rule, so only ranges are checked here.
+
+#include "ClientSession.h"
+#include "DrawingPad.h"
+
+#include <algorithm>
+#include <array>
+
+namespace dv::client {
+
+void ClientSession::HandleDrawCommand(const Fields& fields, const QByteArray&)
+{
+    if (const auto command = DecodeRelayedDraw(m_command, fields))
+        m_pad.Replay(*command);
+}
+
+void DrawingPad::Replay(const DrawCommand& command)
+{
+    using Step = void (DrawingPad::*)(const DrawCommand&);
+    // In DrawCode order: CL, CU, UN, FH, LI, CI, BO, ER, SP, FL, FT, DW, PA, CC.
+    static constexpr std::array<Step, kDrawCodeCount> kSteps = {
+        &DrawingPad::ReplayClear,     &DrawingPad::ReplaySnapshot, &DrawingPad::ReplayUndo,
+        &DrawingPad::ReplaySegment,   &DrawingPad::ReplaySegment,  &DrawingPad::ReplayEllipse,
+        &DrawingPad::ReplayRectangle, &DrawingPad::ReplayEraser,   &DrawingPad::ReplaySpray,
+        &DrawingPad::ReplayFlood,     &DrawingPad::ReplayFillType, &DrawingPad::ReplayWidth,
+        &DrawingPad::ReplayPalette,   &DrawingPad::ReplayIndicatorColour};
+    (this->*kSteps[static_cast<std::size_t>(command.code)])(command);
+}
+
+namespace {
+QPointF Point(const DrawCommand& command, int first)
+{
+    return {command.values[std::size_t(first)], command.values[std::size_t(first) + 1]};
+}
+} // namespace
+
+void DrawingPad::ReplayClear(const DrawCommand&)
+{
+    CreateUndoBuffer();
+    Clear();
+}
+
+void DrawingPad::ReplaySnapshot(const DrawCommand&)
+{
+    CreateUndoBuffer();
+}
+
+void DrawingPad::ReplayUndo(const DrawCommand&)
+{
+    m_image = m_undo;
+    Changed();
+}
+
+void DrawingPad::ReplaySegment(const DrawCommand& command)
+{
+    DrawSegment(m_image, m_pen, Point(command, 0), Point(command, 2));
+    Changed();
+}
+
+void DrawingPad::ReplayEllipse(const DrawCommand& command)
+{
+    DrawEllipse(m_image, m_pen, Point(command, 0), Point(command, 2));
+    Changed();
+}
+
+void DrawingPad::ReplayRectangle(const DrawCommand& command)
+{
+    const auto& v = command.values;
+    DrawRectangle(m_image, m_pen, v[0], v[1], v[2], v[3]);
+    Changed();
+}
+
+void DrawingPad::ReplayEraser(const DrawCommand& command)
+{
+    DrawEraserDab(m_image, m_pen, Point(command, 0));
+    Changed();
+}
+
+void DrawingPad::ReplaySpray(const DrawCommand& command)
+{
+    DrawSprayBurst(m_image, m_pen, Point(command, 0), m_random);
+    Changed();
+}
+
+void DrawingPad::ReplayFlood(const DrawCommand& command)
+{
+    const FillStyle remembered = m_pen.fillStyle;
+    FloodFill(m_image, m_pen, Point(command, 0));
+    m_pen.fillStyle = remembered;
+    Changed();
+}
+
+void DrawingPad::ReplayFillType(const DrawCommand& command)
+{
+    // The toggle's pressed state stays as the local user left it.
+    SetFillStyle(command.values[0] == 1 ? FillStyle::Hollow : FillStyle::Solid);
+    Changed();
+}
+
+void DrawingPad::ReplayWidth(const DrawCommand& command)
+{
+    // Only 1, 2, 4 and 8 are ever sent; any other width is pulled into the
+    // brushes' range, so a huge one cannot stall the pad.
+    m_controls.pressedBrush = 0;
+    m_pen.penWidth = std::clamp(command.intValue(1), kMinPenWidth, kMaxPenWidth);
+    Changed();
+}
+
+void DrawingPad::ReplayPalette(const DrawCommand& command)
+{
+    const double index = command.values[0];
+    if (!(index >= 0 && index < kPaletteSize))
+        return;  // no such cell
+    SelectPalette(int(index), false);
+}
+
+void DrawingPad::ReplayIndicatorColour(const DrawCommand& command)
+{
+    m_controls.indicatorTextColour = command.intValue(0);
+    Changed();
+}
+
+} // namespace dv::client

@@ -1,0 +1,626 @@
+// The pad's drawing operations pixel by pixel, its tools as press / move /
+// release machines, and the replay of relayed commands through the session's
+// dispatcher.
+
+#include "DrawingPad.h"
+#include "PadOperations.h"
+#include "Palette.h"
+#include "SessionFakes.h"
+
+#include "ClientTexts.h"
+#include "Drawing.h"
+#include "Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace dv;
+using namespace dv::client;
+using namespace dv::client::testing;
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+
+// Always the same number: every spray offset is 15 - 10 = +5.
+class FixedRandom final : public RandomSource {
+public:
+    int below(int n) override { return n > 15 ? 15 : 0; }
+};
+
+QImage Filled(QRgb colour)
+{
+    QImage image = BlankPadImage();
+    image.fill(colour);
+    return image;
+}
+
+PenState Pen(int width, FillStyle style = FillStyle::Hollow, QRgb fill = kRed)
+{
+    PenState pen;
+    pen.penWidth = width;
+    pen.fillStyle = style;
+    pen.fillColour = QColor::fromRgb(fill);
+    return pen;
+}
+
+int CountPixels(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+// ---- the six operations -----------------------------------------------------------
+
+struct OperationCase {
+    const char* name;
+    QRgb background;
+    PenState pen;
+    std::function<void(QImage&, PenState&)> draw;
+    QList<QPair<QPoint, QRgb>> pixels;  // what must be where afterwards
+};
+
+class Operations : public ::testing::TestWithParam<OperationCase> {};
+
+TEST_P(Operations, DrawTheirPixels)
+{
+    const OperationCase& c = GetParam();
+    QImage image = Filled(c.background);
+    PenState pen = c.pen;
+    c.draw(image, pen);
+    for (const auto& [at, colour] : c.pixels)
+        EXPECT_EQ(image.pixel(at), colour) << c.name << " at " << at.x() << "," << at.y();
+}
+
+FixedRandom g_fixed;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pad, Operations,
+    ::testing::Values(
+        OperationCase{"thin segment", kWhite, Pen(1),
+                      [](QImage& i, PenState& p) { DrawSegment(i, p, {10, 10}, {30, 10}); },
+                      {{{10, 10}, kBlack}, {{20, 10}, kBlack}, {{30, 10}, kBlack}, {{20, 11}, kWhite}, {{32, 10}, kWhite}}},
+        OperationCase{"wide segment", kWhite, Pen(8),
+                      [](QImage& i, PenState& p) { DrawSegment(i, p, {10, 50}, {30, 50}); },
+                      {{{20, 47}, kBlack}, {{20, 53}, kBlack}, {{20, 55}, kWhite}, {{20, 45}, kWhite}}},
+        OperationCase{"zero-length segment leaves a dot", kWhite, Pen(4),
+                      [](QImage& i, PenState& p) { DrawSegment(i, p, {40, 40}, {40, 40}); },
+                      {{{40, 40}, kBlack}, {{45, 40}, kWhite}}},
+        OperationCase{"segment far beyond the pad is clipped", kWhite, Pen(2),
+                      [](QImage& i, PenState& p) { DrawSegment(i, p, {-1e300, 100}, {1e300, 100}); },
+                      {{{0, 100}, kBlack}, {{250, 100}, kBlack}, {{506, 100}, kBlack}, {{250, 103}, kWhite}}},
+        OperationCase{"eraser dab", kBlack, Pen(2),
+                      [](QImage& i, PenState& p) { DrawEraserDab(i, p, {50, 50}); },
+                      {{{50, 50}, kWhite}, {{59, 50}, kWhite}, {{50, 41}, kWhite}, {{63, 50}, kBlack}, {{50, 63}, kBlack}}},
+        OperationCase{"spray width 1: one-pixel points", kWhite, Pen(1),
+                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      {{{105, 105}, kBlack}, {{106, 105}, kWhite}, {{104, 104}, kWhite}}},
+        OperationCase{"spray width 2: one-pixel points", kWhite, Pen(2),
+                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      {{{105, 105}, kBlack}, {{106, 105}, kWhite}}},
+        OperationCase{"spray width 4: three-pixel points", kWhite, Pen(4),
+                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      {{{104, 104}, kBlack}, {{106, 106}, kBlack}, {{107, 105}, kWhite}, {{103, 105}, kWhite}}},
+        OperationCase{"spray width 8: seven-pixel points", kWhite, Pen(8),
+                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      {{{102, 102}, kBlack}, {{108, 108}, kBlack}, {{109, 105}, kWhite}, {{101, 105}, kWhite}}},
+        OperationCase{"hollow rectangle", kWhite, Pen(1),
+                      [](QImage& i, PenState& p) { DrawRectangle(i, p, 10, 10, 20, 20); },
+                      {{{10, 15}, kBlack}, {{20, 15}, kBlack}, {{15, 10}, kBlack}, {{15, 20}, kBlack},
+                       {{15, 15}, kWhite}, {{21, 15}, kWhite}, {{15, 21}, kWhite}}},
+        OperationCase{"solid rectangle, corners in any order", kWhite, Pen(1, FillStyle::Solid),
+                      [](QImage& i, PenState& p) { DrawRectangle(i, p, 20, 20, 10, 10); },
+                      {{{10, 15}, kBlack}, {{15, 15}, kRed}, {{19, 19}, kRed}, {{21, 15}, kWhite}}},
+        OperationCase{"rectangle far beyond the pad", kWhite, Pen(2, FillStyle::Solid),
+                      [](QImage& i, PenState& p) { DrawRectangle(i, p, -1e9, -1e9, 100, 1e12); },
+                      {{{50, 50}, kRed}, {{100, 50}, kBlack}, {{103, 50}, kWhite}, {{0, 0}, kRed}}},
+        OperationCase{"hollow ellipse", kWhite, Pen(1),
+                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {10, 10}, {50, 30}); },
+                      {{{10, 20}, kBlack}, {{50, 20}, kBlack}, {{30, 10}, kBlack}, {{30, 30}, kBlack},
+                       {{30, 20}, kWhite}, {{12, 12}, kWhite}, {{52, 20}, kWhite}}},
+        OperationCase{"solid ellipse from mirrored corners", kWhite, Pen(1, FillStyle::Solid),
+                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {50, 30}, {10, 10}); },
+                      {{{10, 20}, kBlack}, {{30, 20}, kRed}, {{12, 12}, kWhite}}},
+        OperationCase{"ellipse with equal x draws nothing", kWhite, Pen(8, FillStyle::Solid),
+                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {30, 10}, {30, 90}); },
+                      {{{30, 10}, kWhite}, {{30, 50}, kWhite}, {{30, 90}, kWhite}}},
+        OperationCase{"million-pixel ellipse is clipped", kWhite, Pen(2, FillStyle::Solid),
+                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {-1e6, -1e6}, {1e6, 1e6}); },
+                      {{{250, 150}, kRed}, {{0, 0}, kRed}}},
+        OperationCase{"flood fill inside an outline", kWhite, Pen(1),
+                      [](QImage& i, PenState& p) {
+                          p.penColour = QColor::fromRgb(kRed);
+                          DrawRectangle(i, Pen(1), 10, 10, 20, 20);
+                          FloodFill(i, p, {15, 15});
+                      },
+                      {{{11, 11}, kRed}, {{19, 19}, kRed}, {{10, 15}, kBlack}, {{25, 25}, kWhite}}},
+        OperationCase{"flood fill off the pad fills nothing", kWhite, Pen(1),
+                      [](QImage& i, PenState& p) { FloodFill(i, p, {-5, 99999}); },
+                      {{{0, 0}, kWhite}, {{506, 317}, kWhite}}}),
+    [](const ::testing::TestParamInfo<OperationCase>& param) {
+        QString name = QString::fromLatin1(param.param.name);
+        for (QChar& c : name)
+            if (!c.isLetterOrNumber())
+                c = QLatin1Char('_');
+        return name.toStdString();
+    });
+
+TEST(PadOperations, FloodFillOfTheWholeEmptyPadRunsWithoutRecursion)
+{
+    QImage image = BlankPadImage();
+    PenState pen = Pen(2);
+    pen.penColour = QColor::fromRgb(kRed);
+    FloodFill(image, pen, {0, 0});
+    EXPECT_EQ(CountPixels(image, kRed), kPadWidth * kPadHeight);
+    EXPECT_EQ(pen.fillStyle, FillStyle::Solid);
+    EXPECT_EQ(pen.fillColour.rgb(), kRed);
+
+    // A comb: every other column open from the top, joined at the bottom row,
+    // so the fill must turn back down and up 250 times.
+    image = BlankPadImage();
+    for (int x = 1; x < kPadWidth; x += 2)
+        DrawSegment(image, Pen(1), {double(x), 0}, {double(x), double(kPadHeight - 2)});
+    FloodFill(image, pen, {0, 0});
+    EXPECT_EQ(image.pixel(kPadWidth - 1, 0), kRed);
+    EXPECT_EQ(image.pixel(1, 0), kBlack);
+}
+
+TEST(PadOperations, EraserLeavesTheFillColourWhiteAndKeepsTheStyle)
+{
+    QImage image = BlankPadImage();
+    PenState pen = Pen(2, FillStyle::Hollow);
+    DrawEraserDab(image, pen, {10, 10});
+    EXPECT_EQ(pen.fillColour.rgb(), kWhite);
+    EXPECT_EQ(pen.fillStyle, FillStyle::Hollow);
+}
+
+// ---- the tools -------------------------------------------------------------------------
+
+class Tools : public ::testing::Test {
+protected:
+    // The frames the pad sent, word and data with the separators as "|".
+    QStringList frames() const
+    {
+        QStringList list;
+        for (QByteArray f : sent)
+            list.append(QString::fromLatin1(f.replace('\x02', ' ').replace('\x03', ',')));
+        return list;
+    }
+    void drag(PointerButton button, QPointF from, QPointF to)
+    {
+        pad.PointerMove(NoButton, from.x(), from.y());
+        pad.PointerPress(button, from.x(), from.y());
+        pad.PointerMove(PointerButtons(button), to.x(), to.y());
+        pad.PointerRelease(button, to.x(), to.y());
+    }
+
+    VirtualClock clock;
+    FixedRandom random;
+    QList<QByteArray> sent;
+    DrawingPad pad{clock, random, [this](const DrawCommand& c) { sent.append(QByteArray(EncodeDraw(c)).chopped(1)); }};
+};
+
+TEST_F(Tools, FreehandStrokeSendsTheSnapshotThenOneChainedSegmentPerMove)
+{
+    pad.PointerMove(NoButton, 10, 20);
+    pad.PointerPress(LeftButton, 10, 20);
+    pad.PointerMove(LeftButton, 11, 21);
+    pad.PointerMove(LeftButton, 15, 21);
+    pad.PointerRelease(LeftButton, 15, 21);
+    EXPECT_EQ(frames(), QStringList({"CU -", "FH 10,20,10,20", "FH 10,20,11,21", "FH 11,21,15,21"}));
+    EXPECT_EQ(pad.image().pixel(13, 21), kBlack);
+    EXPECT_EQ(pad.picUndo(), BlankPadImage());
+}
+
+TEST_F(Tools, ClickWithoutDragAtOnePoint)
+{
+    pad.ToolClick(ToolKey::Box);
+    drag(LeftButton, {40, 40}, {40, 40});
+    EXPECT_EQ(frames(), QStringList({"CU -", "BO 40,40,39,39"}));
+
+    sent.clear();
+    pad.ToolClick(ToolKey::Circle);
+    const QImage before = pad.image();
+    drag(LeftButton, {100, 100}, {100, 100});
+    EXPECT_EQ(frames(), QStringList({"CU -", "CI 100,100,100,100"}));
+    EXPECT_EQ(pad.image(), before);
+
+    sent.clear();
+    pad.ToolClick(ToolKey::Line);
+    drag(LeftButton, {200, 200}, {200, 200});
+    EXPECT_EQ(frames(), QStringList({"CU -", "LI 200,200,200,200"}));
+    EXPECT_EQ(pad.image().pixel(200, 200), kBlack);
+}
+
+TEST_F(Tools, MirroredDragsDrawTheSameShape)
+{
+    for (const ToolKey tool : {ToolKey::Box, ToolKey::Circle}) {
+        pad.Clear();
+        pad.ToolClick(tool);
+        drag(LeftButton, {50, 60}, {150, 120});
+        const QImage forward = pad.image();
+        pad.Clear();
+        drag(LeftButton, {150, 120}, {50, 60});
+        EXPECT_EQ(pad.image(), forward) << ToolKeyName(tool);
+    }
+    // The preview is normalised too.
+    pad.PointerPress(LeftButton, 150, 120);
+    pad.PointerMove(LeftButton, 50, 60);
+    EXPECT_EQ(pad.CircleTool().left, 50);
+    EXPECT_EQ(pad.CircleTool().top, 60);
+    EXPECT_EQ(pad.CircleTool().width, 100);
+    EXPECT_EQ(pad.CircleTool().height, 60);
+}
+
+TEST_F(Tools, DragLeavingThePadKeepsItsCoordinates)
+{
+    pad.PointerMove(NoButton, 500, 10);
+    pad.PointerPress(LeftButton, 500, 10);
+    pad.PointerMove(LeftButton, 600, -30);
+    EXPECT_EQ(frames().last(), "FH 500,10,600,-30");
+    EXPECT_EQ(pad.image().pixel(502, 9), kBlack);
+}
+
+TEST_F(Tools, RightButtonNeverDraws)
+{
+    pad.PointerPress(RightButton, 10, 10);
+    pad.PointerMove(PointerButtons(LeftButton | RightButton), 20, 20);
+    pad.PointerRelease(RightButton, 20, 20);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(pad.image(), BlankPadImage());
+    EXPECT_EQ(pad.OldX(), 20);  // but the position is tracked
+}
+
+TEST_F(Tools, MiddleButtonPressesAndReleasesLikeTheLeftButItsMovesDrawNothing)
+{
+    pad.PointerMove(NoButton, 10, 10);
+    pad.PointerPress(MiddleButton, 10, 10);
+    pad.PointerMove(MiddleButton, 30, 10);
+    EXPECT_EQ(frames(), QStringList({"CU -", "FH 10,10,10,10"}));
+
+    sent.clear();
+    pad.ToolClick(ToolKey::Line);
+    pad.PointerPress(MiddleButton, 100, 100);
+    pad.PointerMove(MiddleButton, 150, 100);
+    pad.PointerRelease(MiddleButton, 150, 100);
+    EXPECT_EQ(frames(), QStringList({"CU -", "LI 100,100,100,100"}));
+}
+
+TEST_F(Tools, LineEndsAtTheLastDraggedPointNotTheRelease)
+{
+    pad.ToolClick(ToolKey::Line);
+    pad.PointerPress(LeftButton, 10, 10);
+    pad.PointerMove(LeftButton, 50, 10);
+    EXPECT_TRUE(pad.LineTool().visible);
+    pad.PointerRelease(LeftButton, 90, 90);
+    EXPECT_EQ(frames().last(), "LI 10,10,50,10");
+    EXPECT_FALSE(pad.LineTool().visible);
+}
+
+TEST_F(Tools, SprayKeepsThePenWidth)
+{
+    pad.ToolClick(ToolKey::Spray);
+    pad.BrushClick(4);
+    pad.PointerPress(LeftButton, 100, 100);
+    EXPECT_EQ(pad.pen().penWidth, 8);
+    EXPECT_EQ(frames().last(), "SP 100,100");
+}
+
+TEST_F(Tools, EraserThenSolidBoxHasAWhiteInterior)
+{
+    pad.ToolClick(ToolKey::FillType);
+    pad.ToolClick(ToolKey::Eraser);
+    pad.PointerPress(LeftButton, 300, 300);
+    pad.PointerRelease(LeftButton, 300, 300);
+    EXPECT_EQ(pad.pen().fillColour.rgb(), kWhite);
+    // Drawing the box needs the box tool, and choosing it restores the colour;
+    // the eraser's white lives on in the replay (below) where no tool is chosen.
+    pad.ToolClick(ToolKey::Box);
+    EXPECT_EQ(pad.pen().fillColour.rgb(), kBlack);
+}
+
+TEST_F(Tools, FillTypeToggleWhileErasingHidesTheOutlineAndKeepsTheEraser)
+{
+    pad.ToolClick(ToolKey::Eraser);
+    pad.PointerMove(NoButton, 100, 100);
+    EXPECT_TRUE(pad.EraserTool().visible);
+    EXPECT_EQ(pad.EraserTool().left, 100 - 11.5);
+    pad.PointerPress(LeftButton, 100, 100);
+    pad.PointerRelease(LeftButton, 100, 100);
+    sent.clear();
+    pad.ToolClick(ToolKey::FillType);
+    EXPECT_FALSE(pad.EraserTool().visible);
+    EXPECT_EQ(pad.pen().fillColour.rgb(), kBlack);
+    EXPECT_EQ(pad.controls().tool, ToolKey::Eraser);
+    EXPECT_EQ(pad.controls().fillTypePicture, kPictureSolid);
+    EXPECT_TRUE(pad.BoxTool().opaque);
+    EXPECT_EQ(frames(), QStringList({"FT 0"}));
+    pad.ToolClick(ToolKey::FillType);
+    EXPECT_EQ(frames().last(), "FT 1");
+}
+
+TEST_F(Tools, BrushClickSendsItsWidthEvenWhenUnchanged)
+{
+    pad.BrushClick(2);
+    pad.BrushClick(3);
+    EXPECT_EQ(frames(), QStringList({"DW 2,2", "DW 3,4"}));
+    EXPECT_EQ(pad.BoxTool().outlineWidth, 4);
+    EXPECT_EQ(pad.LineTool().width, 4);
+}
+
+TEST_F(Tools, FloodRestoresTheToggleStyle)
+{
+    pad.ToolClick(ToolKey::Flood);
+    pad.PointerPress(LeftButton, 5, 5);
+    EXPECT_TRUE(sent.isEmpty());
+    pad.PointerRelease(LeftButton, 5, 5);
+    EXPECT_EQ(frames(), QStringList({"CU -", "FL 5,5"}));
+    EXPECT_EQ(pad.image().pixel(400, 300), kBlack);
+    EXPECT_EQ(pad.pen().fillStyle, FillStyle::Hollow);
+}
+
+TEST_F(Tools, PaletteAndCustomColours)
+{
+    pad.PalettePress(2);
+    EXPECT_EQ(frames(), QStringList({"PA 2"}));
+    EXPECT_EQ(pad.controls().selectedPalette, 2);
+    EXPECT_EQ(pad.pen().penColour, PaletteColours[2]);
+    EXPECT_EQ(pad.LineTool().colour, PaletteColours[2]);
+
+    sent.clear();
+    const QColor teal(0, 128, 128);
+    EXPECT_TRUE(pad.CustomColourChosen(teal));  // the first: a notice, nothing sent
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(pad.CustomColourChosen(teal));
+    EXPECT_EQ(frames(), QStringList({"CC 0"}));
+    EXPECT_EQ(pad.controls().selectedPalette, 2);
+    EXPECT_EQ(pad.pen().penColour, teal);
+    EXPECT_EQ(pad.BoxTool().back, teal);
+    EXPECT_EQ(pad.BoxTool().outline, PaletteColours[2]);
+}
+
+TEST_F(Tools, ResetDrawingToolsSendsBlackAndReleasesTheToggle)
+{
+    pad.ToolClick(ToolKey::FillType);
+    pad.ToolClick(ToolKey::Spray);
+    pad.BrushClick(4);
+    pad.PalettePress(12);
+    sent.clear();
+    pad.ResetDrawingTools();
+    EXPECT_EQ(frames(), QStringList({"PA 0"}));
+    EXPECT_EQ(pad.controls().tool, ToolKey::Freehand);
+    EXPECT_EQ(pad.controls().pressedTool, ToolKey::Freehand);
+    EXPECT_FALSE(pad.controls().fillTypePressed);
+    EXPECT_EQ(pad.controls().fillTypePicture, kPictureSolid);  // the picture and style stay
+    EXPECT_EQ(pad.pen().fillStyle, FillStyle::Solid);
+    EXPECT_EQ(pad.controls().pressedBrush, 2);
+    EXPECT_EQ(pad.pen().penWidth, 2);
+    EXPECT_EQ(pad.pen().penColour, PaletteColours[0]);
+}
+
+TEST_F(Tools, UndoBeforeAnySnapshotTurnsThePadWhite)
+{
+    pad.ShowPicture(Filled(kRed));
+    pad.ToolClick(ToolKey::Undo);
+    EXPECT_EQ(pad.image(), BlankPadImage());
+    EXPECT_EQ(frames(), QStringList({"UN -"}));
+    pad.ToolClick(ToolKey::Undo);  // no snapshot first: the same image again
+    EXPECT_EQ(pad.image(), BlankPadImage());
+}
+
+TEST_F(Tools, ClearNeedsASecondClickWithinTwoSeconds)
+{
+    pad.PointerPress(LeftButton, 10, 10);
+    sent.clear();
+    pad.ToolClick(ToolKey::Clear);
+    EXPECT_TRUE(pad.controls().clearMessageVisible);
+    clock.advance(1500);
+    pad.ToolClick(ToolKey::Clear);
+    EXPECT_FALSE(pad.controls().clearMessageVisible);
+    EXPECT_EQ(frames(), QStringList({"CL -"}));
+    EXPECT_EQ(pad.image(), BlankPadImage());
+    EXPECT_EQ(pad.picUndo().pixel(10, 10), kBlack);
+
+    // 2.5 s apart: the confirmation only shows twice.
+    clock.advance(1000);
+    pad.PointerPress(LeftButton, 10, 10);
+    sent.clear();
+    pad.ToolClick(ToolKey::Clear);
+    clock.advance(2500);
+    EXPECT_FALSE(pad.controls().clearMessageVisible);
+    pad.ToolClick(ToolKey::Clear);
+    EXPECT_TRUE(pad.controls().clearMessageVisible);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(pad.image().pixel(10, 10), kBlack);
+}
+
+// ---- sending and replay through the session ---------------------------------------------
+
+class Replay : public ::testing::Test, public SessionFixture {
+protected:
+    // Logged in as 100001 with another player in the room.
+    void joinRoomOfTwo()
+    {
+        logIn(100001);
+        feed(msg::Build(msg::s2c::UList, {"100000", "@Host", "0", "0", "100001", "Painter", "0", "0"}));
+        feed(msg::Build(msg::s2c::UListEnd));
+        transport.sent.clear();
+    }
+    // A relayed command from player 100000.
+    void relay(const QByteArray& word, const QByteArray& fields)
+    {
+        QByteArray data = word == "CL" ? QByteArray("-") : "100000\x03" + fields;
+        feed(BuildFrame(word, data.replace(',', '\x03')));
+    }
+    DrawingPad& pad() { return session.pad(); }
+};
+
+TEST_F(Replay, SendingNeedsAConnectionAndSomeoneElse)
+{
+    pad().PointerPress(LeftButton, 10, 10);  // offline
+    EXPECT_TRUE(transport.sent.isEmpty());
+    logIn(100001);
+    feed(msg::Build(msg::s2c::UList, {"100001", "Painter", "0", "0"}));
+    feed(msg::Build(msg::s2c::UListEnd));
+    transport.sent.clear();
+    pad().PointerPress(LeftButton, 10, 10);  // alone: practice
+    EXPECT_TRUE(transport.sent.isEmpty());
+    feed(msg::Build(msg::s2c::Join, {"100002", "Guest", "0"}));
+    pad().PointerMove(LeftButton, 12, 10);
+    EXPECT_EQ(transport.sentWords(), QList<QByteArray>({"FH"}));
+    EXPECT_EQ(transport.sentFrames().first().data, "10\x03" "10\x03" "12\x03" "10");
+}
+
+TEST_F(Replay, OwnClearEchoedBackLeavesUndoBlankWhileOthersGetThePictureBack)
+{
+    joinRoomOfTwo();
+    pad().PointerPress(LeftButton, 30, 30);
+    pad().ToolClick(ToolKey::Clear);
+    pad().ToolClick(ToolKey::Clear);
+    EXPECT_EQ(transport.sentWords().last(), "CL");
+    relay("CL", {});  // the server's echo: a snapshot of the cleared pad
+    pad().ToolClick(ToolKey::Undo);
+    EXPECT_EQ(pad().image(), BlankPadImage());
+
+    // On a receiver the snapshot was taken before the clear.
+    relay("FH", "30,30,30,30");
+    relay("CL", {});
+    EXPECT_EQ(pad().image(), BlankPadImage());
+    relay("UN", "-");
+    EXPECT_EQ(pad().image().pixel(30, 30), kBlack);
+}
+
+TEST_F(Replay, FloodRestoresThePadsOwnStyle)
+{
+    relay("FL", "5,5");
+    EXPECT_EQ(pad().image().pixel(200, 200), kBlack);
+    EXPECT_EQ(pad().pen().fillStyle, FillStyle::Hollow);
+    relay("FT", "0");
+    relay("PA", "12");
+    relay("FL", "5,5");
+    EXPECT_EQ(pad().image().pixel(200, 200), kRed);
+    EXPECT_EQ(pad().pen().fillStyle, FillStyle::Solid);
+    EXPECT_FALSE(pad().controls().fillTypePressed);  // the toggle is not touched
+    EXPECT_EQ(pad().controls().fillTypePicture, kPictureSolid);
+}
+
+TEST_F(Replay, EraserThenSolidBoxGivesAWhiteInterior)
+{
+    relay("FT", "0");
+    relay("FL", "5,5");
+    relay("ER", "300,200");
+    relay("PA", "12");
+    relay("ER", "300,200");
+    relay("BO", "100,100,150,150");
+    EXPECT_EQ(pad().image().pixel(100, 120), kRed);
+    EXPECT_EQ(pad().image().pixel(120, 120), kWhite);
+}
+
+TEST_F(Replay, WidthPaletteAndIndicatorColour)
+{
+    relay("DW", "3,4");
+    EXPECT_EQ(pad().pen().penWidth, 4);
+    EXPECT_EQ(pad().controls().pressedBrush, 0);
+    EXPECT_EQ(pad().BoxTool().outlineWidth, 2);  // the previews keep theirs
+
+    // While the palette is disabled (another player draws), and nothing is sent.
+    joinRoomOfTwo();
+    session.SetArtist(100000);
+    ASSERT_FALSE(session.controls().fraPalette);
+    const QColor line = pad().LineTool().colour;
+    relay("PA", "5");
+    EXPECT_EQ(pad().controls().selectedPalette, 5);
+    EXPECT_EQ(pad().pen().penColour, PaletteColours[5]);
+    EXPECT_EQ(pad().BoxTool().outline, PaletteColours[5]);
+    EXPECT_EQ(pad().LineTool().colour, line);
+    EXPECT_TRUE(transport.sent.isEmpty());
+
+    relay("CC", "-16777216");
+    EXPECT_EQ(pad().controls().indicatorTextColour, -16777216);
+    EXPECT_EQ(pad().pen().penColour, PaletteColours[5]);
+}
+
+TEST_F(Replay, HostileCommandsAreIgnoredOrClampedAndNeverStall)
+{
+    const QImage blank = BlankPadImage();
+    relay("FH", "1,2,3");  // a field short
+    relay("PA", "24");
+    relay("PA", "-1");
+    relay("PA", "1000000000");
+    EXPECT_EQ(pad().image(), blank);
+    EXPECT_EQ(pad().controls().selectedPalette, 0);
+
+    relay("DW", "1,1000000000");
+    EXPECT_EQ(pad().pen().penWidth, kMaxPenWidth);
+    relay("DW", "1,-3");
+    EXPECT_EQ(pad().pen().penWidth, kMinPenWidth);
+
+    relay("CI", "-1000000,-1000000,1000000,1000000");
+    relay("FH", "99999999999999999999999999,x,-99999999999999999999999,12.5");
+    relay("FL", "-5,99999");
+    relay("SP", "abc,1e400");
+    relay("BO", "-99999999999,5,99999999999,5");
+
+    // 10 000 fills in one read; a colour change every hundredth makes that
+    // one fill the whole pad again.
+    relay("CL", {});
+    QByteArray burst;
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 100 == 0)
+            burst += BuildFrame("PA", i % 200 ? "100000\x03" "0" : "100000\x03" "12");
+        burst += BuildFrame("FL", "100000\x03" "250\x03" "150");
+    }
+    feed(burst);
+    EXPECT_EQ(CountPixels(pad().image(), kBlack), kPadWidth * kPadHeight);
+}
+
+// What the artist draws with every tool and colour arrives pixel for pixel
+// on a receiver (spray apart, whose points each client picks itself).
+TEST_F(Replay, ArtistAndReceiverPadsAgree)
+{
+    joinRoomOfTwo();
+    DrawingPad& artist = pad();
+    const auto stroke = [&](ToolKey tool, QPointF from, QPointF to) {
+        artist.ToolClick(tool);
+        artist.PointerMove(NoButton, from.x(), from.y());
+        artist.PointerPress(LeftButton, from.x(), from.y());
+        artist.PointerMove(LeftButton, (from.x() + to.x()) / 2, from.y());
+        artist.PointerMove(LeftButton, to.x(), to.y());
+        artist.PointerRelease(LeftButton, to.x(), to.y());
+    };
+    for (int brush = 1; brush <= kBrushCount; ++brush) {
+        artist.BrushClick(brush);
+        artist.PalettePress(brush * 5);
+        const double y = brush * 60;
+        stroke(ToolKey::Freehand, {10, y}, {80, y + 20});
+        stroke(ToolKey::Line, {90, y}, {160, y + 40});
+        stroke(ToolKey::Box, {170, y}, {220, y + 40});
+        stroke(ToolKey::Circle, {230, y}, {300, y + 40});
+        artist.ToolClick(ToolKey::FillType);
+        stroke(ToolKey::Box, {310, y}, {350, y + 30});
+        stroke(ToolKey::Circle, {360, y}, {420, y + 30});
+        stroke(ToolKey::Eraser, {20, y}, {60, y + 10});
+        stroke(ToolKey::Flood, {430, y + 5}, {430, y + 5});
+    }
+    artist.PalettePress(23);
+    stroke(ToolKey::Flood, {200, 5}, {200, 5});
+
+    // Replay everything the artist sent on a second client.
+    SessionFixture receiver;
+    receiver.logIn(100000);
+    for (const Frame& frame : transport.sentFrames()) {
+        const auto code = FindDrawCode(frame.command);
+        ASSERT_TRUE(code.has_value());
+        receiver.feed(BuildFrame(frame.command, RelayDrawData(*code, 100001, frame.data)));
+    }
+    EXPECT_EQ(receiver.session.pad().image(), artist.image());
+    EXPECT_EQ(receiver.session.pad().pen().penColour, artist.pen().penColour);
+}
+
+} // namespace

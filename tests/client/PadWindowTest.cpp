@@ -1,0 +1,161 @@
+// The pad, the tool and brush bars, the palette and the picture menu of the
+// real main window, driven by real mouse events.
+
+#include "PadTestKit.h"
+
+#include "ClientTexts.h"
+#include "Palette.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace dv;
+using namespace dv::client;
+using namespace dv::client::testing;
+
+namespace {
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+TEST(PadWindow, ToolsDrawWhatTheMouseDoes)
+{
+    TestClient client;
+    wMain& w = client.main();
+    PadMouse mouse(w);
+    EXPECT_EQ(w.picPad->size(), QSize(511, 322));
+
+    // Freehand from a press and two moves.
+    mouse.drag({20, 20}, {60, 20});
+    EXPECT_EQ(PadImage(client).pixel(40, 20), kBlack);
+
+    // A box: the tool's button, the huge brush and a solid fill.
+    mouse.clickButton("BOX");
+    EXPECT_EQ(w.tbrTools->property("tag").toString(), "BOX");
+    mouse.clickButton("HUGEBRUSH");
+    mouse.clickButton("FILLTYPE");
+    QAction* fillType = w.tbrTools->findChild<QAction*>(QStringLiteral("FILLTYPE"));
+    EXPECT_TRUE(fillType->isChecked());
+    EXPECT_EQ(fillType->property("picture").toString(), "FILLTYPE_SOLID");
+    QTest::mouseClick(w.labPalette[21], Qt::RightButton);  // any button picks a colour
+    EXPECT_EQ(w.labPalette[21]->frameStyle(), int(QFrame::Box));
+    EXPECT_EQ(w.labPalette[0]->frameStyle(), int(QFrame::NoFrame));
+    EXPECT_EQ(w.labColour->palette().color(QPalette::Window), PaletteColours[21]);
+
+    mouse.move({100, 100});
+    mouse.press({100, 100});
+    mouse.move({200, 150});
+    EXPECT_TRUE(client.session().pad().BoxTool().visible);
+    EXPECT_EQ(PadImage(client).pixel(150, 125), kWhite);  // the preview is not part of the image
+    mouse.release({200, 150});
+    EXPECT_FALSE(client.session().pad().BoxTool().visible);
+    EXPECT_EQ(PadImage(client).pixel(150, 125), PaletteColours[21].rgb());
+
+    // The right button never draws.
+    mouse.clickButton("FREEHAND");
+    const QImage before = PadImage(client);
+    mouse.press({300, 50}, Qt::RightButton);
+    mouse.move({350, 60});
+    mouse.release({350, 60}, Qt::RightButton);
+    EXPECT_EQ(PadImage(client), before);
+
+    // Clear takes two clicks.
+    mouse.clickButton("CLEAR");
+    EXPECT_TRUE(w.labClearMessage[0]->isVisibleTo(&w));
+    EXPECT_TRUE(w.labClearMessage[1]->isVisibleTo(&w));
+    EXPECT_EQ(w.labClearMessage[1]->y() - w.labClearMessage[0]->y(), 12);
+    mouse.clickButton("CLEAR");
+    EXPECT_FALSE(w.labClearMessage[0]->isVisibleTo(&w));
+    EXPECT_EQ(PadImage(client).pixel(150, 125), kWhite);
+    mouse.clickButton("UNDO");
+    EXPECT_EQ(PadImage(client).pixel(150, 125), PaletteColours[21].rgb());
+}
+
+TEST(PadWindow, DisabledPadTakesNoStrokes)
+{
+    TestClient client;
+    wMain& w = client.main();
+    w.picPad->setEnabled(false);
+    PadMouse(w).drag({20, 20}, {60, 20});
+    EXPECT_EQ(PadImage(client).pixel(40, 20), kWhite);
+}
+
+TEST(PadWindow, PicturesThroughTheMenuAndTheDialogs)
+{
+    TestClient client;
+    wMain& w = client.main();
+    PadMouse(w).drag({20, 20}, {60, 20});
+
+    const QString path = client.dir.filePath(QStringLiteral("saved.gif"));
+    client.dialogs.files.push_back(path);
+    w.mSAVEIMAGE->trigger();
+    ASSERT_EQ(client.dialogs.fileRequests.size(), 1);
+    const Dialogs::FileRequest save = client.dialogs.fileRequests[0];
+    EXPECT_EQ(save.mode, Dialogs::FileMode::Save);
+    EXPECT_EQ(save.title, "Enter filename for image...");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Doodlevox\\d{6}\\.bmp$")).match(save.initialName).hasMatch())
+        << save.initialName.toStdString();
+    EXPECT_EQ(save.filter, "All files...");
+    EXPECT_EQ(client.lastLine(), QStringLiteral("<SYSTEM>: Picture saved as ") + path);
+    EXPECT_EQ(w.mSAVEIMAGE->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    w.mLOADIMAGE->trigger();  // cancelled: nothing happens
+    EXPECT_EQ(client.lastLine(), QStringLiteral("<SYSTEM>: Picture saved as ") + path);
+
+    PadMouse(w).clickButton("CLEAR");
+    PadMouse(w).clickButton("CLEAR");
+    client.dialogs.files.push_back(path);
+    w.mLOADIMAGE->trigger();
+    EXPECT_EQ(client.dialogs.fileRequests.last().mode, Dialogs::FileMode::Open);
+    EXPECT_EQ(client.dialogs.fileRequests.last().title, "Select image to load...");
+    EXPECT_EQ(client.lastLine(), QStringLiteral("<SYSTEM>: Loaded picture ") + path);
+    EXPECT_EQ(PadImage(client).pixel(40, 20), kBlack);
+}
+
+TEST(PadWindow, CustomColourNoticeComesOnce)
+{
+    TestClient client;
+    wMain& w = client.main();
+    const QColor teal(0, 128, 128);
+    client.dialogs.colours = {teal, teal};
+    QTest::mouseClick(w.labColour, Qt::LeftButton);
+    EXPECT_EQ(client.lastLine(), QStringLiteral("<SYSTEM>: Note that other users will not see the newly selected colour."));
+    EXPECT_EQ(w.labColour->palette().color(QPalette::Window), teal);
+    const int lines = client.session().transcript().lineCount();
+    QTest::mouseClick(w.labColour, Qt::LeftButton);
+    EXPECT_EQ(client.session().transcript().lineCount(), lines);
+    QTest::mouseClick(w.labColour, Qt::LeftButton);  // cancelled
+    EXPECT_EQ(client.session().pad().pen().penColour, teal);
+}
+
+// A picture of the pad with a drawing on it (for the README).
+TEST(PadWindow, Screenshot)
+{
+    TestClient client;
+    wMain& w = client.main();
+    PadMouse mouse(w);
+    mouse.clickButton("LARGEBRUSH");
+    QTest::mouseClick(w.labPalette[21], Qt::LeftButton);
+    mouse.clickButton("CIRCLE");
+    mouse.drag({150, 60}, {350, 260});
+    QTest::mouseClick(w.labPalette[17], Qt::LeftButton);
+    mouse.clickButton("FLOOD");
+    mouse.drag({250, 160}, {250, 160});
+    QTest::mouseClick(w.labPalette[12], Qt::LeftButton);
+    mouse.clickButton("FREEHAND");
+    mouse.drag({220, 130}, {230, 140});
+    mouse.drag({270, 130}, {280, 140});
+    mouse.clickButton("LINE");
+    mouse.drag({210, 200}, {290, 200});
+    QTest::mouseClick(w.labPalette[19], Qt::LeftButton);
+    mouse.clickButton("HUGEBRUSH");
+    mouse.clickButton("FREEHAND");
+    mouse.drag({0, 300}, {506, 300});
+    mouse.clickButton("BOX");
+    mouse.drag({380, 40}, {460, 100});
+    EXPECT_NE(PadImage(client), BlankPadImage());
+    Snapshot(&w, "pad");
+}
+
+} // namespace
