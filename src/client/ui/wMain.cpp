@@ -157,10 +157,12 @@ wMain::wMain() : localHostName(&QHostInfo::localHostName)
 
 wMain::~wMain()
 {
-    // The transcripts and the player list belong to the session.
+    // The transcripts, the player list and the pad belong to the session.
     delete m_chatBar;
-    if (m_session)
+    if (m_session) {
         ReleaseTranscript(rtbChat, m_session->transcript());
+        m_session->pad().changed = nullptr;
+    }
     lvwUsers->setModel(nullptr);
 }
 

@@ -1,0 +1,255 @@
+// The client's pad, each against a yardstick in the same run:
+//   Replay/StrokeStream      freehand frames as the server relays them, fed in
+//                            4 KiB reads through the session's receive path,
+//                            the dispatcher and the replay into the pad;
+//   Reference/BareSegments   the same segments drawn with one QPainter on an
+//                            image of the same size (no parsing, no pen state).
+//   FloodFill/EmptyPad, /Maze        the pad's flood fill;
+//   Reference/ScanlineFill/...       a plain scanline fill written here.
+//   Replay/Memory100k        100 000 frames; the counter rss_growth_kib is the
+//                            resident size after them minus after the first
+//                            10 000 (flat memory: about 0).
+
+#include "ClientSession.h"
+#include "PadOperations.h"
+
+#include "Drawing.h"
+#include "Frame.h"
+#include "Messages.h"
+#include "Timer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using namespace dv;
+using namespace dv::client;
+
+class NullTransport final : public ClientTransport {
+public:
+    SocketState state() const override { return SocketState::Connected; }
+    void connectToHost(const QByteArray&) override {}
+    void close() override {}
+    void write(const QByteArray&) override {}
+    QByteArray remoteHost() const override { return "127.0.0.1"; }
+};
+
+class NullView final : public ClientView {
+public:
+    void controlsChanged() override {}
+    void focusChatInput() override {}
+    void showUserInfo(const QList<QByteArray>&) override {}
+};
+
+struct Segment {
+    QPointF from, to;
+};
+
+// A scribble over the pad: short steps that turn slowly, like a hand.
+std::vector<Segment> Scribble(int count)
+{
+    std::vector<Segment> segments;
+    auto random = MakeRandomSource(7);
+    QPointF at(250, 150);
+    int dx = 3, dy = 2;
+    for (int i = 0; i < count; ++i) {
+        if (random->below(8) == 0) {
+            dx = random->below(9) - 4;
+            dy = random->below(9) - 4;
+        }
+        if (at.x() + dx < 0 || at.x() + dx >= kPadWidth)
+            dx = -dx;  // turn back at the edge
+        if (at.y() + dy < 0 || at.y() + dy >= kPadHeight)
+            dy = -dy;
+        const QPointF next(at.x() + dx, at.y() + dy);
+        segments.push_back({at, next});
+        at = next;
+    }
+    return segments;
+}
+
+QByteArray RelayedStream(const std::vector<Segment>& segments)
+{
+    QByteArray stream;
+    for (const Segment& s : segments) {
+        DrawCommand command;
+        command.code = DrawCode::FH;
+        command.values = {s.from.x(), s.from.y(), s.to.x(), s.to.y()};
+        stream += BuildFrame("FH", RelayDrawData(DrawCode::FH, 100000, EncodeDrawData(command)));
+    }
+    return stream;
+}
+
+// A receiving client in a room of two.
+struct Receiver {
+    Receiver()
+    {
+        session.OnDataArrival(msg::Build(msg::s2c::UList, {"100000", "@Artist", "0", "0", "100001", "Me", "0", "0"}) +
+                              msg::Build(msg::s2c::UListEnd));
+    }
+    void feed(const QByteArray& stream)
+    {
+        constexpr qsizetype kRead = 4096;
+        for (qsizetype at = 0; at < stream.size(); at += kRead)
+            session.OnDataArrival(QByteArrayView(stream).sliced(at, std::min(kRead, stream.size() - at)));
+    }
+    NullTransport transport;
+    NullView view;
+    VirtualClock clock;
+    std::unique_ptr<RandomSource> random = MakeRandomSource(1);
+    ClientSession session{transport, view, clock, *random};
+};
+
+constexpr int kStroke = 10000;
+
+void ReplayStrokeStream(benchmark::State& state)
+{
+    const QByteArray stream = RelayedStream(Scribble(kStroke));
+    Receiver receiver;
+    for (auto _ : state)
+        receiver.feed(stream);
+    benchmark::DoNotOptimize(receiver.session.pad().image().constBits());
+    state.SetItemsProcessed(state.iterations() * kStroke);
+}
+BENCHMARK(ReplayStrokeStream)->Name("Replay/StrokeStream")->Unit(benchmark::kMillisecond);
+
+void BareSegments(benchmark::State& state)
+{
+    const std::vector<Segment> segments = Scribble(kStroke);
+    QImage image = BlankPadImage();
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (const Segment& s : segments)
+            painter.drawLine(QLineF(s.from, s.to));
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    state.SetItemsProcessed(state.iterations() * kStroke);
+}
+BENCHMARK(BareSegments)->Name("Reference/BareSegments")->Unit(benchmark::kMillisecond);
+
+// ---- flood fill ----------------------------------------------------------------------
+
+// Walls of a maze-like picture: a grid of corridors with gaps, so the fill
+// winds through every corridor.
+QImage Maze()
+{
+    QImage image = BlankPadImage();
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 1));
+    auto random = MakeRandomSource(3);
+    for (int y = 4; y < kPadHeight; y += 6)
+        for (int x = 0; x < kPadWidth; x += 24) {
+            const int gap = random->below(20);
+            painter.drawLine(x, y, x + gap, y);
+            painter.drawLine(x + gap + 3, y, x + 23, y);
+        }
+    for (int x = 12; x < kPadWidth; x += 24)
+        for (int y = 0; y < kPadHeight; y += 12)
+            if (random->below(2))
+                painter.drawLine(x, y, x, y + 5);
+    return image;
+}
+
+// The yardstick: a plain scanline fill with an explicit stack of seeds.
+void ReferenceFill(QImage& image, QPoint seed, QRgb fill)
+{
+    const QRgb target = image.pixel(seed);
+    if (target == fill)
+        return;
+    std::vector<QPoint> stack{seed};
+    const int w = image.width(), h = image.height();
+    while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(p.y()));
+        int x = p.x();
+        while (x > 0 && line[x - 1] == target)
+            --x;
+        bool up = false, down = false;
+        for (; x < w && line[x] == target; ++x) {
+            line[x] = fill;
+            if (p.y() > 0) {
+                const bool match = reinterpret_cast<const QRgb*>(image.constScanLine(p.y() - 1))[x] == target;
+                if (match && !up)
+                    stack.push_back({x, p.y() - 1});
+                up = match;
+            }
+            if (p.y() + 1 < h) {
+                const bool match = reinterpret_cast<const QRgb*>(image.constScanLine(p.y() + 1))[x] == target;
+                if (match && !down)
+                    stack.push_back({x, p.y() + 1});
+                down = match;
+            }
+        }
+    }
+}
+
+template <bool kReference>
+void Fill(benchmark::State& state, const QImage& picture)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QImage image = picture.copy();
+        PenState pen;
+        pen.penColour = Qt::red;
+        state.ResumeTiming();
+        if constexpr (kReference)
+            ReferenceFill(image, {1, 1}, qRgb(255, 0, 0));
+        else
+            FloodFill(image, pen, {1, 1});
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK_CAPTURE(Fill<false>, EmptyPad, BlankPadImage())->Name("FloodFill/EmptyPad")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Fill<true>, EmptyPad, BlankPadImage())
+    ->Name("Reference/ScanlineFill/EmptyPad")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Fill<false>, Maze, Maze())->Name("FloodFill/Maze")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Fill<true>, Maze, Maze())->Name("Reference/ScanlineFill/Maze")->Unit(benchmark::kMicrosecond);
+
+// ---- memory ----------------------------------------------------------------------------
+
+long ResidentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void Memory100k(benchmark::State& state)
+{
+    const QByteArray stream = RelayedStream(Scribble(10000));
+    for (auto _ : state) {
+        Receiver receiver;
+        receiver.feed(stream);
+        const long after10k = ResidentKib();
+        for (int i = 1; i < 10; ++i)
+            receiver.feed(stream);
+        state.counters["rss_growth_kib"] = double(ResidentKib() - after10k);
+    }
+}
+BENCHMARK(Memory100k)->Name("Replay/Memory100k")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The session's transcript is a text document: it needs a GUI application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
