@@ -191,8 +191,7 @@ void ReferenceFill(QImage& image, QPoint seed, QRgb fill)
     }
 }
 
-template <bool kReference>
-void Fill(benchmark::State& state, const QImage& picture)
+void Fill(benchmark::State& state, const QImage& picture, bool reference)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -200,19 +199,29 @@ void Fill(benchmark::State& state, const QImage& picture)
         PenState pen;
         pen.penColour = Qt::red;
         state.ResumeTiming();
-        if constexpr (kReference)
+        if (reference)
             ReferenceFill(image, {1, 1}, qRgb(255, 0, 0));
         else
             FloodFill(image, pen, {1, 1});
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK_CAPTURE(Fill<false>, EmptyPad, BlankPadImage())->Name("FloodFill/EmptyPad")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Fill<true>, EmptyPad, BlankPadImage())
+void PadFill(benchmark::State& state, const QImage& picture)
+{
+    Fill(state, picture, false);
+}
+void ReferenceScanlineFill(benchmark::State& state, const QImage& picture)
+{
+    Fill(state, picture, true);
+}
+BENCHMARK_CAPTURE(PadFill, EmptyPad, BlankPadImage())->Name("FloodFill/EmptyPad")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReferenceScanlineFill, EmptyPad, BlankPadImage())
     ->Name("Reference/ScanlineFill/EmptyPad")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Fill<false>, Maze, Maze())->Name("FloodFill/Maze")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Fill<true>, Maze, Maze())->Name("Reference/ScanlineFill/Maze")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PadFill, Maze, Maze())->Name("FloodFill/Maze")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReferenceScanlineFill, Maze, Maze())
+    ->Name("Reference/ScanlineFill/Maze")
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- memory ----------------------------------------------------------------------------
 
