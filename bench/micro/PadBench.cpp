@@ -136,24 +136,22 @@ BENCHMARK(BareSegments)->Name("Reference/BareSegments")->Unit(benchmark::kMillis
 
 // ---- flood fill ----------------------------------------------------------------------
 
-// Walls of a maze-like picture: a grid of corridors with gaps, so the fill
-// winds through every corridor.
+// A maze-like picture: one corridor three pixels high that winds from the
+// top to the bottom of the pad, with posts in it that leave a one-pixel pass,
+// so the fill meets many short spans and turns back at every row.
 QImage Maze()
 {
     QImage image = BlankPadImage();
     QPainter painter(&image);
     painter.setPen(QPen(Qt::black, 1));
-    auto random = MakeRandomSource(3);
-    for (int y = 4; y < kPadHeight; y += 6)
-        for (int x = 0; x < kPadWidth; x += 24) {
-            const int gap = random->below(20);
-            painter.drawLine(x, y, x + gap, y);
-            painter.drawLine(x + gap + 3, y, x + 23, y);
-        }
-    for (int x = 12; x < kPadWidth; x += 24)
-        for (int y = 0; y < kPadHeight; y += 12)
-            if (random->below(2))
-                painter.drawLine(x, y, x, y + 5);
+    for (int y = 4, row = 0; y < kPadHeight; y += 4, ++row) {
+        if (row % 2)
+            painter.drawLine(3, y, kPadWidth - 1, y);  // open at the left end
+        else
+            painter.drawLine(0, y, kPadWidth - 4, y);  // open at the right end
+        for (int x = 10 + (row % 3) * 3; x < kPadWidth - 10; x += 9)
+            painter.drawLine(x, y + 1, x, y + 2);
+    }
     return image;
 }
 

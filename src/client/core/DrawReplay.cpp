@@ -52,45 +52,45 @@ void DrawingPad::ReplaySnapshot(const DrawCommand&)
 
 void DrawingPad::ReplayUndo(const DrawCommand&)
 {
-    m_image = m_undo;
+    Canvas() = m_undo;
     Changed();
 }
 
 void DrawingPad::ReplaySegment(const DrawCommand& command)
 {
-    DrawSegment(m_image, m_pen, Point(command, 0), Point(command, 2));
+    DrawSegment(Segments(), m_pen, Point(command, 0), Point(command, 2));
     Changed();
 }
 
 void DrawingPad::ReplayEllipse(const DrawCommand& command)
 {
-    DrawEllipse(m_image, m_pen, Point(command, 0), Point(command, 2));
+    DrawEllipse(Canvas(), m_pen, Point(command, 0), Point(command, 2));
     Changed();
 }
 
 void DrawingPad::ReplayRectangle(const DrawCommand& command)
 {
     const auto& v = command.values;
-    DrawRectangle(m_image, m_pen, v[0], v[1], v[2], v[3]);
+    DrawRectangle(Canvas(), m_pen, v[0], v[1], v[2], v[3]);
     Changed();
 }
 
 void DrawingPad::ReplayEraser(const DrawCommand& command)
 {
-    DrawEraserDab(m_image, m_pen, Point(command, 0));
+    DrawEraserDab(Canvas(), m_pen, Point(command, 0));
     Changed();
 }
 
 void DrawingPad::ReplaySpray(const DrawCommand& command)
 {
-    DrawSprayBurst(m_image, m_pen, Point(command, 0), m_random);
+    DrawSprayBurst(Canvas(), m_pen, Point(command, 0), m_random);
     Changed();
 }
 
 void DrawingPad::ReplayFlood(const DrawCommand& command)
 {
     const FillStyle remembered = m_pen.fillStyle;
-    FloodFill(m_image, m_pen, Point(command, 0));
+    FloodFill(Canvas(), m_pen, Point(command, 0));
     m_pen.fillStyle = remembered;
     Changed();
 }

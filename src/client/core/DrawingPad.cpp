@@ -31,6 +31,20 @@ DrawingPad::DrawingPad(TimerFactory& timers, RandomSource& random, Send send)
     };
 }
 
+QPainter& DrawingPad::Segments()
+{
+    if (!m_segmentPainter.isActive())
+        m_segmentPainter.begin(&m_image);
+    return m_segmentPainter;
+}
+
+QImage& DrawingPad::Canvas() const
+{
+    if (m_segmentPainter.isActive())
+        m_segmentPainter.end();
+    return m_image;
+}
+
 void DrawingPad::Changed()
 {
     if (changed)
@@ -97,17 +111,17 @@ void DrawingPad::PointerMove(PointerButtons held, double x, double y)
     if (held == LeftButton) {
         switch (tool) {
         case ToolKey::Freehand:
-            DrawSegment(m_image, m_pen, {m_oldX, m_oldY}, {x, y});
+            DrawSegment(Segments(), m_pen, {m_oldX, m_oldY}, {x, y});
             Emit(DrawCode::FH, {m_oldX, m_oldY, x, y});
             shown = true;
             break;
         case ToolKey::Eraser:
-            DrawEraserDab(m_image, m_pen, {x, y});
+            DrawEraserDab(Canvas(), m_pen, {x, y});
             Emit(DrawCode::ER, {x, y});
             shown = true;
             break;
         case ToolKey::Spray:
-            DrawSprayBurst(m_image, m_pen, {x, y}, m_random);
+            DrawSprayBurst(Canvas(), m_pen, {x, y}, m_random);
             Emit(DrawCode::SP, {x, y});
             shown = true;
             break;
@@ -144,7 +158,7 @@ void DrawingPad::PointerRelease(PointerButton button, double x, double y)
         if (!m_line.visible)
             return;  // no drag of ours is in progress
         SnapshotAndSend();
-        DrawSegment(m_image, m_pen, m_line.start, m_line.end);
+        DrawSegment(Segments(), m_pen, m_line.start, m_line.end);
         m_line.visible = false;
         Emit(DrawCode::LI, {m_line.start.x(), m_line.start.y(), m_line.end.x(), m_line.end.y()});
         break;
@@ -153,7 +167,7 @@ void DrawingPad::PointerRelease(PointerButton button, double x, double y)
         if (!m_circle.visible)
             return;
         SnapshotAndSend();
-        DrawEllipse(m_image, m_pen, {m_dragStartX, m_dragStartY}, {x, y});
+        DrawEllipse(Canvas(), m_pen, {m_dragStartX, m_dragStartY}, {x, y});
         m_circle.visible = false;
         Emit(DrawCode::CI, {m_dragStartX, m_dragStartY, x, y});
         break;
@@ -163,14 +177,14 @@ void DrawingPad::PointerRelease(PointerButton button, double x, double y)
         SnapshotAndSend();
         const double left = m_box.left, top = m_box.top;
         const double right = left + m_box.width - 1, bottom = top + m_box.height - 1;
-        DrawRectangle(m_image, m_pen, left, top, right, bottom);
+        DrawRectangle(Canvas(), m_pen, left, top, right, bottom);
         m_box.visible = false;
         Emit(DrawCode::BO, {left, top, right, bottom});
         break;
     }
     case ToolKey::Flood:
         SnapshotAndSend();
-        FloodFill(m_image, m_pen, {x, y});
+        FloodFill(Canvas(), m_pen, {x, y});
         Emit(DrawCode::FL, {x, y});
         m_pen.fillStyle = m_controls.fillTypePressed ? FillStyle::Solid : FillStyle::Hollow;
         break;
@@ -287,12 +301,12 @@ void DrawingPad::ResetDrawingTools()
 
 void DrawingPad::CreateUndoBuffer()
 {
-    m_undo = m_image;  // shared until the next stroke writes to the pad
+    m_undo = Canvas();  // shared until the next stroke writes to the pad
 }
 
 void DrawingPad::Undo()
 {
-    m_image = m_undo;
+    Canvas() = m_undo;
     Changed();
     Emit(DrawCode::UN);
 }
@@ -320,13 +334,13 @@ void DrawingPad::DisplayClearMessage()
 
 void DrawingPad::Clear()
 {
-    m_image.fill(Qt::white);
+    Canvas().fill(Qt::white);
     Changed();
 }
 
 void DrawingPad::ShowPicture(const QImage& picture)
 {
-    m_image.fill(Qt::white);
+    Canvas().fill(Qt::white);
     QPainter painter(&m_image);
     painter.drawImage(0, 0, picture);
     painter.end();

@@ -25,6 +25,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include <cstdint>
 #include <functional>
@@ -100,7 +101,7 @@ public:
     DrawingPad(TimerFactory& timers, RandomSource& random, Send send);
 
     // ---- what the widgets show ----
-    const QImage& image() const { return m_image; }
+    const QImage& image() const { return Canvas(); }
     const QImage& picUndo() const { return m_undo; }
     const PenState& pen() const { return m_pen; }
     const PadControls& controls() const { return m_controls; }
@@ -151,6 +152,11 @@ private:
     void SetFillStyle(FillStyle style);
     void SetPreviewWidths(int width);
     void Changed();
+    // A stroke's segments share one painter on the image (beginning a painter
+    // costs as much as drawing a short segment); every other use of the image,
+    // from inside or out, goes through Canvas, which ends that painter first.
+    QPainter& Segments();
+    QImage& Canvas() const;
 
     // The replay of each code, in DrawCode order.
     void ReplayClear(const DrawCommand&);
@@ -169,7 +175,7 @@ private:
 
     RandomSource& m_random;
     Send m_send;
-    QImage m_image = BlankPadImage();
+    mutable QImage m_image = BlankPadImage();
     QImage m_undo = BlankPadImage();
     PenState m_pen;
     PadControls m_controls;
@@ -180,6 +186,7 @@ private:
     double m_oldX = 0, m_oldY = 0;
     double m_dragStartX = 0, m_dragStartY = 0;
     std::unique_ptr<Timer> m_clearTimer;
+    mutable QPainter m_segmentPainter;  // after the image: it ends before the image goes
 };
 
 } // namespace dv::client

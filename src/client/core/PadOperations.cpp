@@ -86,9 +86,14 @@ QImage BlankPadImage()
 
 void DrawSegment(QImage& image, const PenState& pen, QPointF a, QPointF b)
 {
+    QPainter painter(&image);
+    DrawSegment(painter, pen, a, b);
+}
+
+void DrawSegment(QPainter& painter, const PenState& pen, QPointF a, QPointF b)
+{
     if (!ClipSegment(a, b, Margin(pen)))
         return;
-    QPainter painter(&image);
     painter.setPen(Pen(pen.penColour, pen.penWidth));
     if (a == b)
         painter.drawPoint(a);  // a line of no length would leave nothing

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPointF>
 
+class QPainter;
+
 namespace dv {
 class RandomSource;
 }
@@ -40,6 +42,8 @@ QImage BlankPadImage();
 // 1. A straight line from a to b in the pen colour and width (round ends, so
 // a zero-length segment leaves a dot).
 void DrawSegment(QImage& image, const PenState& pen, QPointF a, QPointF b);
+// The same with a painter already active on the pad image.
+void DrawSegment(QPainter& painter, const PenState& pen, QPointF a, QPointF b);
 
 // 2. A white disc of radius 10 around the centre, outlined in white with the
 // pen width. The fill colour stays white afterwards; the fill style is kept.
