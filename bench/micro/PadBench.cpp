@@ -45,6 +45,10 @@ public:
     void controlsChanged() override {}
     void focusChatInput() override {}
     void showUserInfo(const QList<QByteArray>&) override {}
+    void openGameSetup() override {}
+    void addWordListNames(const QList<QByteArray>&) override {}
+    void wordListsComplete() override {}
+    void noWordLists() override {}
 };
 
 struct Segment {

@@ -142,6 +142,7 @@ TEST_F(Game, TheArtistKeepsItsWordSkipsOnceAndIsNamedInTheSkipLine)
         EXPECT_EQ(labels().labWord, "Spade");
     }
 
+    transport.sent.clear();  // the tool resets' "PA" frames
     session.GameButtonClicked();
     EXPECT_FALSE(controls().cmdStartGameSkipGo);
     session.GameButtonClicked();  // disabled now: nothing more goes out
