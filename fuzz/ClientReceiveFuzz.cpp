@@ -2,7 +2,9 @@
 // of any bytes while logging in and in a room, the connection closing or
 // failing and being made again, and the player's own commands that answer
 // the room (user information, kick, disconnect), so the receive path,
-// HandleServerMessage and every login, room and game handler see it.
+// HandleServerMessage and every login, room and game handler see it; and
+// the player's pointer events, tool, brush and palette clicks on the pad and
+// time passing, interleaved with the replay of relayed drawing commands.
 //
 // Input: the server target's format, a sequence of operations, each one byte
 // (what) and one byte (how much), followed for arrivals by that many bytes.
@@ -11,6 +13,7 @@
 
 #include "Frame.h"
 #include "Messages.h"
+#include "Timer.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -35,7 +38,6 @@ public:
 class FuzzView final : public dv::client::ClientView {
 public:
     void controlsChanged() override {}
-    void clearPad() override {}
     void focusChatInput() override {}
     void showUserInfo(const QList<QByteArray>& fields) override { userInfo = fields; }
     void openGameSetup() override {}
@@ -45,6 +47,14 @@ public:
 
     QList<QByteArray> userInfo;
     QList<QByteArray> wordLists;
+};
+
+class FuzzRandom final : public dv::RandomSource {
+public:
+    int below(int n) override { return n > 0 ? int(m_next++ % unsigned(n)) : 0; }
+
+private:
+    unsigned m_next = 0;
 };
 
 const QString& SettingsPath()
@@ -96,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzTransport transport;
     FuzzView view;
-    dv::client::ClientSession session(transport, view);
+    dv::VirtualClock clock;
+    FuzzRandom random;
+    dv::client::ClientSession session(transport, view, clock, random);
+    dv::client::DrawingPad& pad = session.pad();
     session.settingsPath = SettingsPath();
     session.profileNickname = "me";
     Connect(session, transport);
@@ -140,7 +153,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 10:
             Connect(session, transport);
             break;
+        // The pad: positions reach a little beyond it on every side.
+        case 11:
+            pad.PointerPress(dv::client::PointerButton(1 << (what >> 4) % 3), amount * 2.0 - 20, (what >> 4) * 22.0 - 10);
+            break;
+        case 12:
+            pad.PointerMove(dv::client::PointerButtons((what >> 4) % 8), amount * 2.0 - 20, amount * 1.3 - 10);
+            break;
+        case 13:
+            pad.PointerRelease(dv::client::PointerButton(1 << (what >> 4) % 3), amount * 2.0 - 20, amount * 1.3 - 10);
+            break;
+        case 14:
+            if (amount < 40)
+                pad.ToolClick(dv::client::ToolKey(amount % dv::client::kToolButtonCount));
+            else if (amount < 80)
+                pad.BrushClick(amount % 6);
+            else if (amount < 120)
+                pad.PalettePress(int(amount % 26) - 1);
+            else if (amount < 130)
+                session.ResetDrawingTools();
+            else
+                session.CustomColourChosen(QColor::fromRgb(amount * 0x10101u));
+            break;
         default:
+            clock.advance(std::int64_t(amount) * 50);
             break;
         }
     }
