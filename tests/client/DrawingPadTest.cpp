@@ -448,7 +448,9 @@ protected:
     void joinRoomOfTwo()
     {
         logIn(100001);
-        feed(msg::Build(msg::s2c::UList, {"100000", "@Host", "0", "0", "100001", "Painter", "0", "0"}));
+        for (const QByteArray& frame :
+             msg::BuildGroups(msg::s2c::UList, {{"100000", "@Host", "0", "0"}, {"100001", "Painter", "0", "0"}}))
+            feed(frame);
         feed(msg::Build(msg::s2c::UListEnd));
         transport.sent.clear();
     }
@@ -466,7 +468,8 @@ TEST_F(Replay, SendingNeedsAConnectionAndSomeoneElse)
     pad().PointerPress(LeftButton, 10, 10);  // offline
     EXPECT_TRUE(transport.sent.isEmpty());
     logIn(100001);
-    feed(msg::Build(msg::s2c::UList, {"100001", "Painter", "0", "0"}));
+    for (const QByteArray& frame : msg::BuildGroups(msg::s2c::UList, {{"100001", "Painter", "0", "0"}}))
+        feed(frame);
     feed(msg::Build(msg::s2c::UListEnd));
     transport.sent.clear();
     pad().PointerPress(LeftButton, 10, 10);  // alone: practice
