@@ -3,7 +3,7 @@
 #include "Frame.h"
 #include "Messages.h"
 #include "Numbers.h"
-#include "ServerCore.h"
+#include "GameRoom.h"
 #include "ServerTexts.h"
 #include "Text.h"
 #include "Timer.h"
@@ -15,18 +15,11 @@ namespace dv {
 
 namespace s2c = msg::s2c;
 
-GameEngine::GameEngine(ServerCore& core, TimerFactory& timers, RandomSource& random)
-    : m_core(core), m_random(random), m_tmrGameTime(timers.createTimer(kFirstGuessTimeMs)),
-      m_tmrGameScore(timers.createTimer(kScoreTickMs))
+GameEngine::GameEngine(GameRoom& room, RandomSource& random)
+    : m_room(room), m_random(random),
+      m_tmrGameTime(room.createTimer(kFirstGuessTimeMs, [this] { GameTimeTick(); })),
+      m_tmrGameScore(room.createTimer(kScoreTickMs, [this] { GameScoreTick(); }))
 {
-    m_tmrGameTime->onTimeout = [this] {
-        ServerCore::EventScope scope(m_core);
-        GameTimeTick();
-    };
-    m_tmrGameScore->onTimeout = [this] {
-        ServerCore::EventScope scope(m_core);
-        GameScoreTick();
-    };
 }
 
 GameEngine::~GameEngine() = default;
@@ -63,22 +56,22 @@ void GameEngine::setPhase(int phase, int intervalMs)
 
 void GameEngine::onGetWordLists(int slot)
 {
-    const std::int32_t requester = m_core.m_slots[slot].connectionId;
+    const std::int32_t requester = m_room.players()[slot].connectionId;
     if (m_wordLists.names().isEmpty()) {
-        m_core.SendDATA(slot, msg::Build(s2c::NoWordLists));
+        m_room.send(slot, msg::Build(s2c::NoWordLists));
         return;
     }
     QList<QList<QByteArray>> names;
     for (const QByteArray& name : m_wordLists.names())
         names.append({name});
     for (const QByteArray& frame : msg::BuildGroups(s2c::WordList, names)) {
-        if (!m_core.SendDATA(slot, frame))
+        if (!m_room.send(slot, frame))
             return;
     }
-    if (!m_core.SendDATA(slot, msg::Build(s2c::WordListEnd)))
+    if (!m_room.send(slot, msg::Build(s2c::WordListEnd)))
         return;
-    if (m_core.isOpen(slot, requester))
-        m_core.BroadcastFrame(msg::Build(s2c::GameIsBeingSetUp), slot);
+    if (m_room.isOpen(slot, requester))
+        m_room.broadcast(msg::Build(s2c::GameIsBeingSetUp), slot);
 }
 
 QByteArray GameEngine::PickWord(QByteArrayView lists)
@@ -87,8 +80,8 @@ QByteArray GameEngine::PickWord(QByteArrayView lists)
     if (pick.word.isEmpty()) {
         StopGame();
         const QByteArray notice = texts::NoWordFrom(pick.failedLists);
-        m_core.m_console.log(LogKind::General, LogIcon::Error, QString::fromLatin1(notice));
-        m_core.BroadcastFrame(msg::Build(s2c::Notice, {notice}), -1);
+        m_room.log(LogKind::General, LogIcon::Error, QString::fromLatin1(notice));
+        m_room.broadcast(msg::Build(s2c::Notice, {notice}), -1);
     }
     return pick.word;
 }
@@ -97,7 +90,7 @@ QByteArray GameEngine::PickWord(QByteArrayView lists)
 
 std::optional<GameEngine::Artist> GameEngine::ChooseArtist()
 {
-    SlotTable& table = m_core.m_slots;
+    SlotTable& table = m_room.players();
     int chosen = 0;
     for (int slot = 1; slot <= table.size() && chosen == 0; ++slot) {
         const ConnectionSlot& s = table[slot];
@@ -122,7 +115,7 @@ std::optional<GameEngine::Artist> GameEngine::ChooseArtist()
 
 void GameEngine::ClearFoundFlags()
 {
-    SlotTable& table = m_core.m_slots;
+    SlotTable& table = m_room.players();
     for (int slot = 1; slot <= table.size(); ++slot)
         table[slot].foundWord = false;
     m_foundCount = 0;
@@ -130,7 +123,7 @@ void GameEngine::ClearFoundFlags()
 
 void GameEngine::ClearAllScores()
 {
-    SlotTable& table = m_core.m_slots;
+    SlotTable& table = m_room.players();
     for (int slot = 1; slot <= table.size(); ++slot) {
         table[slot].score = 0;
         table[slot].foundWord = false;
@@ -139,7 +132,7 @@ void GameEngine::ClearAllScores()
 
 int GameEngine::FindWinner() const
 {
-    const SlotTable& table = m_core.m_slots;
+    const SlotTable& table = m_room.players();
     int winner = 0;
     for (int slot = 1; slot <= table.size(); ++slot) {
         if (table[slot].isLoggedIn() && (winner == 0 || table[slot].score > table[winner].score))
@@ -152,7 +145,7 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
 {
     const QList<QByteArray> fields = SplitFields(data);
     if (fields.size() < 5) {
-        m_core.SendDATA(slot, msg::Build(s2c::Notice, {texts::kStartGameNeedsFields}));
+        m_room.send(slot, msg::Build(s2c::Notice, {texts::kStartGameNeedsFields}));
         return;
     }
     QList<QByteArray> lists;
@@ -162,11 +155,11 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
             lists.append(name);
     }
     if (lists.isEmpty()) {
-        m_core.SendDATA(slot, msg::Build(s2c::Notice, {texts::kStartGameNeedsLists}));
+        m_room.send(slot, msg::Build(s2c::Notice, {texts::kStartGameNeedsLists}));
         return;
     }
 
-    m_core.setRow(slot, QString(), QString::fromLatin1(texts::kStartedGame));
+    m_room.setStatus(slot, QString::fromLatin1(texts::kStartedGame));
     const QByteArray gameWordLists = JoinFields(lists, kListSeparator);
     const QByteArray word = PickWord(gameWordLists);
     if (word.isEmpty())
@@ -189,17 +182,17 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
     m_currentRound = 1;
     // The timer goes on with whatever phase and interval it has; the state is
     // set before anything is sent, since a failed send may stop the game.
-    m_scorePool = m_core.m_settings.scorePoolStart;
+    m_scorePool = m_room.settings().scorePoolStart;
     Enable(*m_tmrGameScore);
     Enable(*m_tmrGameTime);
     m_roundOpen = true;
     // A new game: nobody's old score comes back, and every pad clears itself.
-    m_core.m_rejoin.forgetAll();
-    m_core.m_drawing.newArtist(false);
+    m_room.forgetLeftScores();
+    m_room.padsCleared(false);
     const std::uint64_t stops = m_stops;
-    m_core.BroadcastFrame(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
+    m_room.broadcast(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
     if (stops == m_stops)
-        m_core.SendDATA(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+        m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
 }
 
 void GameEngine::DealNewWord(bool announceRound)
@@ -218,23 +211,23 @@ void GameEngine::DealNewWord(bool announceRound)
     m_currentWord = word;
     m_currentHint.clear();
     m_roundOpen = true;
-    m_scorePool = m_core.m_settings.scorePoolStart;
+    m_scorePool = m_room.settings().scorePoolStart;
     Enable(*m_tmrGameScore);
     Enable(*m_tmrGameTime);
 
-    m_core.m_drawing.newArtist(announceRound);
+    m_room.padsCleared(announceRound);
     const std::uint64_t stops = m_stops;
     if (announceRound)
-        m_core.BroadcastFrame(msg::Build(s2c::NewRound, {NumberText(m_currentRound)}), -1);
+        m_room.broadcast(msg::Build(s2c::NewRound, {NumberText(m_currentRound)}), -1);
     if (stops == m_stops)
-        m_core.BroadcastFrame(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
+        m_room.broadcast(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
     if (stops == m_stops)
-        m_core.SendDATA(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+        m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
 }
 
 void GameEngine::GameTimeTick()
 {
-    const ServerSettings& settings = m_core.m_settings;
+    const ServerSettings& settings = m_room.settings();
     switch (m_phase) {
     case 0:
     case 1:
@@ -242,13 +235,13 @@ void GameEngine::GameTimeTick()
         // A word shorter than the hint is given whole.
         m_currentHint = CutTo(m_currentWord, m_phase + 1);
         setPhase(m_phase + 1, settings.hintIntervalMs);
-        m_core.BroadcastFrame(msg::Build(s2c::Hint, {m_currentHint}), -1);
+        m_room.broadcast(msg::Build(s2c::Hint, {m_currentHint}), -1);
         break;
     case 3:
         setPhase(4, settings.roundPauseMs);
         m_roundOpen = false;
         m_tmrGameScore->stop();
-        m_core.BroadcastFrame(msg::Build(s2c::EndOfRound, {m_currentWord}), -1);
+        m_room.broadcast(msg::Build(s2c::EndOfRound, {m_currentWord}), -1);
         break;
     case 4:
         if (m_currentRound < m_totalRounds) {
@@ -259,14 +252,14 @@ void GameEngine::GameTimeTick()
         m_currentRound = 0;
         if (const int winner = FindWinner()) {
             const std::uint64_t stops = m_stops;
-            m_core.BroadcastFrame(msg::Build(s2c::Winner, {NumberText(m_core.m_slots[winner].connectionId)}),
-                                  -1);
+            m_room.broadcast(msg::Build(s2c::Winner, {NumberText(m_room.players()[winner].connectionId)}),
+                             -1);
             if (stops != m_stops)
                 break;
         }
         ClearAllScores();
-        m_core.m_rejoin.forgetAll();
-        m_core.BroadcastFrame(msg::Build(s2c::ResetScores), -1);
+        m_room.forgetLeftScores();
+        m_room.broadcast(msg::Build(s2c::ResetScores), -1);
         break;
     case 5:
         setPhase(0, settings.guessTimeMs);
@@ -284,23 +277,23 @@ void GameEngine::GameScoreTick()
 
 void GameEngine::onSkipWord(int slot)
 {
-    ConnectionSlot& s = m_core.m_slots[slot];
+    ConnectionSlot& s = m_room.players()[slot];
     if (!m_roundOpen || s.connectionId != m_artistId)
         return;
     m_roundOpen = false;
     m_tmrGameTime->stop();
-    s.score = AddPoints(s.score, -std::int64_t(m_core.m_settings.skipPenalty));
+    s.score = AddPoints(s.score, -std::int64_t(m_room.settings().skipPenalty));
     const QByteArray pointsChanged =
         msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)});
-    m_core.setRow(slot, QString(), QString::fromLatin1(texts::kSkippedWord));
+    m_room.setStatus(slot, QString::fromLatin1(texts::kSkippedWord));
     --m_currentRound; // the coming phase "5" plays the same round number again
     setPhase(4, kSkipDelayMs);
     m_tmrGameTime->start();
 
     const std::uint64_t stops = m_stops;
-    m_core.BroadcastFrame(msg::Build(s2c::WordSkipped, {m_currentWord}), -1);
+    m_room.broadcast(msg::Build(s2c::WordSkipped, {m_currentWord}), -1);
     if (stops == m_stops)
-        m_core.BroadcastFrame(pointsChanged, -1);
+        m_room.broadcast(pointsChanged, -1);
 }
 
 void GameEngine::StopGame()
@@ -308,9 +301,9 @@ void GameEngine::StopGame()
     ++m_stops;
     m_roundOpen = false;
     m_tmrGameTime->stop();
-    setPhase(0, m_core.m_settings.guessTimeMs);
+    setPhase(0, m_room.settings().guessTimeMs);
     m_tmrGameScore->stop();
-    m_scorePool = m_core.m_settings.scorePoolStart;
+    m_scorePool = m_room.settings().scorePoolStart;
     m_foundCount = 0;
     m_currentRound = 0;
     m_currentWord.clear();
@@ -322,36 +315,36 @@ void GameEngine::ArtistLeft()
     m_tmrGameTime->stop();
     setPhase(5, kArtistLeftDelayMs);
     m_tmrGameTime->start();
-    m_core.BroadcastFrame(msg::Build(s2c::Notice, {texts::kArtistLeft}), -1);
+    m_room.broadcast(msg::Build(s2c::Notice, {texts::kArtistLeft}), -1);
 }
 
 void GameEngine::sendGameRunning(int slot)
 {
     if (m_roundOpen)
-        m_core.SendDATA(slot, msg::Build(s2c::GameRunning, {NumberText(m_artistId), m_currentHint}));
+        m_room.send(slot, msg::Build(s2c::GameRunning, {NumberText(m_artistId), m_currentHint}));
 }
 
 // ---- guesses and scores ---------------------------------------------------------------
 
 bool GameEngine::CheckGuess(QByteArrayView text, int slot)
 {
-    ConnectionSlot& s = m_core.m_slots[slot];
+    ConnectionSlot& s = m_room.players()[slot];
     const bool found =
         !s.foundWord &&
         FromWire(text.toByteArray()).compare(FromWire(m_currentWord), Qt::CaseInsensitive) == 0;
     if (found) {
         ++m_foundCount;
         s.score = AddPoints(s.score, m_scorePool);
-        if (m_core.connectionCount() > 2 && m_foundCount == 1)
-            s.score = AddPoints(s.score, m_core.m_settings.firstFinderBonus);
+        if (m_room.connectionCount() > 2 && m_foundCount == 1)
+            s.score = AddPoints(s.score, m_room.settings().firstFinderBonus);
         s.foundWord = true;
         const QByteArray id = NumberText(s.connectionId);
         const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {id, NumberText(s.score)});
         const std::uint64_t stops = m_stops;
-        m_core.BroadcastFrame(msg::Build(s2c::WordFound, {NumberText(slot), id}), -1);
+        m_room.broadcast(msg::Build(s2c::WordFound, {NumberText(slot), id}), -1);
         if (stops != m_stops)
             return true;
-        m_core.BroadcastFrame(pointsChanged, -1);
+        m_room.broadcast(pointsChanged, -1);
         if (stops != m_stops)
             return true;
     }
@@ -361,7 +354,7 @@ bool GameEngine::CheckGuess(QByteArrayView text, int slot)
 
 void GameEngine::checkEarlyEnd()
 {
-    if (m_foundCount != m_core.connectionCount() - 1)
+    if (m_foundCount != m_room.connectionCount() - 1)
         return;
     // Armed once: chat from the finders in the last half second must not
     // keep pushing the end of the round away.
@@ -382,7 +375,7 @@ void GameEngine::connectionClosed(bool hadFoundWord)
 
 void GameEngine::afterConnectionClosed(std::int32_t closedId)
 {
-    if (m_core.connectionCount() < 2) {
+    if (m_room.connectionCount() < 2) {
         StopGame();
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The game: word lists, rounds driven by one phase timer, hints, guesses and
 // the score pool. It lives inside ServerCore, which calls the hooks below from
-// its dispatcher and from CloseSlot; the engine sends through the core.
+// its dispatcher and from CloseSlot; the engine reaches the room only through
+// the GameRoom it is given.
 //
 // How it works (tmrGameTime, its phase beside it)
 //   "STARTGAME": artist and word dealt; the timer runs on with whatever phase
@@ -25,14 +26,13 @@
 
 namespace dv {
 
-class ServerCore;
+class GameRoom;
 class Timer;
-class TimerFactory;
 class RandomSource;
 
 class GameEngine {
 public:
-    GameEngine(ServerCore& core, TimerFactory& timers, RandomSource& random);
+    GameEngine(GameRoom& room, RandomSource& random);
     ~GameEngine();
     GameEngine(const GameEngine&) = delete;
     GameEngine& operator=(const GameEngine&) = delete;
@@ -93,7 +93,7 @@ private:
     void checkEarlyEnd();
     void setPhase(int phase, int intervalMs);
 
-    ServerCore& m_core;
+    GameRoom& m_room;
     RandomSource& m_random;
     WordLists m_wordLists;
     std::unique_ptr<Timer> m_tmrGameTime;

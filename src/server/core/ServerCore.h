@@ -1,7 +1,8 @@
 #pragma once
 // The server's rules without any I/O: connection slots, login, the room's
 // relays, keep-alive, the listener states and the operator's actions; the
-// game engine (GameEngine) sits inside and is reached through its hooks.
+// game engine (GameEngine) sits inside and is reached through its hooks; it
+// reaches back only through the GameRoom the core implements.
 //
 // How it works
 // - Events come in through the entry points below, one at a time, never
@@ -34,6 +35,7 @@
 #include "DrawingHistory.h"
 #include "RejoinMemory.h"
 #include "FloodControl.h"
+#include "GameRoom.h"
 #include "ServerEffects.h"
 #include "ServerSettings.h"
 
@@ -49,7 +51,7 @@ namespace dv {
 class GameEngine;
 struct Frame;
 
-class ServerCore {
+class ServerCore final : private GameRoom {
 public:
     ServerCore(NetworkEffects& network, ConsoleEffects& console, TimerFactory& timers, RandomSource& random,
                ServerSettings settings = {});
@@ -58,7 +60,7 @@ public:
     ServerCore& operator=(const ServerCore&) = delete;
 
     // ---- start-up and settings -------------------------------------------------
-    const ServerSettings& settings() const { return m_settings; }
+    const ServerSettings& settings() const override { return m_settings; }
     // "Reload Settings" hands in the values read again; the word lists stay.
     void setSettings(ServerSettings settings);
     // Records the word-list names of the folder. A failure is reported through
@@ -97,7 +99,7 @@ public:
     const SlotTable& slotTable() const { return m_slots; }
     // The slot of an open connection; 0 when there is none.
     int slotOf(std::int32_t connectionId) const { return m_slots.findConnection(connectionId); }
-    int connectionCount() const { return m_connectionCount; }
+    int connectionCount() const override { return m_connectionCount; }
     std::int64_t totalBytesReceived() const { return m_totalBytesReceived; }
     const GameEngine& game() const { return *m_game; }
 
@@ -106,7 +108,6 @@ public:
     static constexpr int kPingGraceMs = 5000;
 
 private:
-    friend class GameEngine;
     struct Command;
     // The bucket a command's frames are paced by; None: not paced.
     enum class Pace { None = -1, Chat = 0, Drawing = 1, Game = 2 };
@@ -160,7 +161,17 @@ private:
     void PingTick(int slot);
     void Sockets_Error(int slot, const SocketError& error);
     void HandleClientMessage(const QByteArray& frameText, int slot);
-    bool isOpen(int slot, std::int32_t connectionId) const;
+    bool isOpen(int slot, std::int32_t connectionId) const override;
+
+    // GameRoom, for the game engine.
+    SlotTable& players() override { return m_slots; }
+    bool send(int slot, QByteArrayView frame) override { return SendDATA(slot, frame); }
+    void broadcast(QByteArrayView frame, int exceptedSlot) override { BroadcastFrame(frame, exceptedSlot); }
+    void setStatus(int slot, const QString& status) override { setRow(slot, QString(), status); }
+    void log(LogKind kind, LogIcon icon, const QString& text) override { m_console.log(kind, icon, text); }
+    void forgetLeftScores() override { m_rejoin.forgetAll(); }
+    void padsCleared(bool newRound) override { m_drawing.newArtist(newRound); }
+    std::unique_ptr<Timer> createTimer(int intervalMs, std::function<void()> onTick) override;
     // Mirrors the row's Name cell; an empty name or status leaves that cell.
     void setRow(int slot, const QString& name, const QString& status);
     bool startListening();

@@ -68,6 +68,11 @@ inline constexpr char kScanTitle[] = "ScanWordlist()";
 // long nickname and a stream of one-byte frames would fill the console.
 inline constexpr qsizetype kMaxShownPeerText = 512;
 QString Shown(QByteArrayView peerText);
+// One of the texts above, for a console cell or a log line.
+inline QString Text(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 QString SendError(int slot, const SocketError& error);
 QString SocketErrorLine(int slot, const SocketError& error);

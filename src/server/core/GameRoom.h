@@ -1,0 +1,54 @@
+#pragma once
+// What the game engine needs of the room it runs in, and no more: the
+// players (the slot table), sending to one of them or to all, a status in
+// a player's console row, a log line, the settings it reads, what a new game
+// or artist means for the room's memory, and timers whose ticks are events of
+// the room. ServerCore is the room.
+
+#include "ConnectionSlot.h"
+#include "ServerEffects.h"
+#include "ServerSettings.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace dv {
+
+class Timer;
+
+class GameRoom {
+public:
+    virtual ~GameRoom() = default;
+    GameRoom(const GameRoom&) = delete;
+    GameRoom& operator=(const GameRoom&) = delete;
+
+    virtual SlotTable& players() = 0;
+    // Open connections, whatever their login state.
+    virtual int connectionCount() const = 0;
+    virtual const ServerSettings& settings() const = 0;
+    // To one slot; false when it is free or the write failed (it then closes).
+    virtual bool send(int slot, QByteArrayView frame) = 0;
+    // To every logged-in slot but the excepted one (-1: nobody excepted).
+    virtual void broadcast(QByteArrayView frame, int exceptedSlot) = 0;
+    // The slot still holds this connection.
+    virtual bool isOpen(int slot, std::int32_t connectionId) const = 0;
+    // The Status cell of the slot's console row.
+    virtual void setStatus(int slot, const QString& status) = 0;
+    virtual void log(LogKind kind, LogIcon icon, const QString& text) = 0;
+    // A new game: the scores of players who left are not given back.
+    virtual void forgetLeftScores() = 0;
+    // A new artist: every pad clears itself; with a new round its colour and
+    // brush are reset too. Late joiners are replayed only what follows.
+    virtual void padsCleared(bool newRound) = 0;
+    // A timer whose ticks run as events of the room, one at a time with its
+    // other events.
+    virtual std::unique_ptr<Timer> createTimer(int intervalMs, std::function<void()> onTick) = 0;
+
+protected:
+    GameRoom() = default;
+};
+
+} // namespace dv
