@@ -1,13 +1,16 @@
-// Two clients (their real windows, in this process) in a room of the real
-// Doodlevox_Server: one draws with every tool, brush and palette colour
-// through its pad, and the other's pad ends up the same, pixel for pixel.
-// The spray is left out: every client picks its own spray points.
+// Clients (their real windows, in this process) in a room of the real
+// Doodlevox_Server: one draws with every tool, brush, palette colour and both
+// fill styles through its pad, and the others' pads end up the same, pixel
+// for pixel: a player who watched it all, and one who joins afterwards and
+// gets the picture as it stands. Every pad draws the spray with its own
+// random points, so the spray's area is left out of the comparison.
 
 #include "../client/PadTestKit.h"
 #include "RealServer.h"
 
 #include "Palette.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -16,21 +19,38 @@ using namespace dv::client::testing;
 
 namespace {
 
-bool EnterRoom(TestClient& client)
+// Where the spray lands (bursts reach 13 px around each point of its drag).
+const QRect kSprayArea(440, 150, 60, 60);
+
+QImage WithoutSpray(QImage image)
 {
-    client.session().ConnectToServer("127.0.0.1");
-    return QTest::qWaitFor([&] { return client.session().phase() == ConnectionPhase::InRoom; }, kWaitMs);
+    QPainter(&image).fillRect(kSprayArea, Qt::white);
+    return image;
 }
 
-TEST_F(RealServer, EveryToolAndColourArrivesPixelForPixel)
+// Waits until the viewer's pad shows what the artist's shows, spray apart.
+::testing::AssertionResult SamePicture(TestClient& viewer, TestClient& artist)
 {
-    TestClient artist("Artist");
-    TestClient guesser("Guesser");
-    ASSERT_TRUE(EnterRoom(artist)) << artist.lastLine().toStdString();
-    ASSERT_TRUE(EnterRoom(guesser)) << guesser.lastLine().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return artist.session().players().Count() == 2; }, kWaitMs));
+    const auto same = [&] { return WithoutSpray(PadImage(viewer)) == WithoutSpray(PadImage(artist)); };
+    if (QTest::qWaitFor(same, 10000))
+        return ::testing::AssertionSuccess();
+    const QImage seen = WithoutSpray(PadImage(viewer)), drawn = WithoutSpray(PadImage(artist));
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (seen.pixel(x, y) != drawn.pixel(x, y) && differing++ == 0)
+                first = {x, y};
+        }
+    }
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first.x() << ", "
+                                         << first.y() << ")";
+}
 
-    wMain& w = artist.main();
+// Draws with every tool, every brush and every palette colour; both fill
+// styles are used whichever one is set when it starts.
+void DrawWithEveryTool(wMain& w)
+{
     PadMouse mouse(w);
     const char* brushes[] = {"SMALLBRUSH", "MEDIUMBRUSH", "LARGEBRUSH", "HUGEBRUSH"};
     int colour = 0;
@@ -71,24 +91,79 @@ TEST_F(RealServer, EveryToolAndColourArrivesPixelForPixel)
     }
     mouse.clickButton("FLOOD");
     mouse.drag({440, 2}, {440, 2});
+    nextColour();  // not the ground's colour
+    mouse.clickButton("SPRAY");
+    mouse.drag({455, 165}, {485, 195});
     // Taken back: the guesser restores its own snapshot.
     mouse.clickButton("FREEHAND");
     mouse.drag({100, 300}, {400, 310});
     mouse.clickButton("UNDO");
+}
 
-    const bool same = QTest::qWaitFor([&] { return PadImage(guesser) == PadImage(artist); }, 10000);
-    if (!same) {
-        artist.main().picPad->image().save(artist.dir.filePath(QStringLiteral("artist.png")));
-        guesser.main().picPad->image().save(artist.dir.filePath(QStringLiteral("guesser.png")));
-    }
-    ASSERT_TRUE(same);
+TEST_F(RealServer, EveryToolAndColourArrivesPixelForPixel)
+{
+    TestClient artist("Artist");
+    TestClient guesser("Guesser");
+    ASSERT_TRUE(EnterRoom(artist)) << artist.lastLine().toStdString();
+    ASSERT_TRUE(EnterRoom(guesser)) << guesser.lastLine().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return artist.session().players().Count() == 2; }, kWaitMs));
+
+    DrawWithEveryTool(artist.main());
+    ASSERT_TRUE(SamePicture(guesser, artist));
     EXPECT_NE(PadImage(artist), BlankPadImage());
 
     // The clear goes to both, the artist's own included.
+    PadMouse mouse(artist.main());
     mouse.clickButton("CLEAR");
     mouse.clickButton("CLEAR");
     EXPECT_TRUE(QTest::qWaitFor([&] { return PadImage(guesser) == BlankPadImage(); }, kWaitMs));
     EXPECT_EQ(PadImage(artist), BlankPadImage());
+}
+
+// A player who joins in the middle of a round gets the picture as it stands:
+// what was drawn since the last clear, with the fill style set before it.
+TEST_F(RealServer, LateJoinerSeesThePictureAsItStands)
+{
+    TestClient host("Ava");
+    TestClient guest("Ben");
+    ASSERT_TRUE(EnterRoom(host)) << host.lastLine().toStdString();
+    ASSERT_TRUE(EnterRoom(guest)) << guest.lastLine().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.session().players().Count() == 2; }, kWaitMs));
+    wSetupGame* setup = FillGameSetup(host.main(), "5");
+    ASSERT_NE(setup, nullptr);
+    QTest::mouseClick(setup->cmdStartGame, Qt::LeftButton);
+    TestClient* artist = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (TestClient* player : {&host, &guest}) {
+                if (player->session().artistUserId == player->session().myUserId)
+                    artist = player;
+            }
+            return artist != nullptr;
+        },
+        kWaitMs));
+
+    // Before a clear: a stroke nobody sees any more, and the solid fill
+    // style, which stays set across the clear.
+    wMain& w = artist->main();
+    PadMouse mouse(w);
+    mouse.clickButton("FILLTYPE");
+    mouse.clickButton("FREEHAND");
+    mouse.drag({20, 20}, {480, 300});
+    mouse.clickButton("CLEAR");
+    mouse.clickButton("CLEAR");
+    // The server echoes the clear to the artist as well; whatever the artist
+    // drew before that echo would vanish from its own pad only.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return artist->session().pad().picUndo() == BlankPadImage(); }, kWaitMs));
+    DrawWithEveryTool(w);
+
+    TestClient newcomer("Cal");
+    ASSERT_TRUE(EnterRoom(newcomer)) << newcomer.lastLine().toStdString();
+    EXPECT_TRUE(SamePicture(newcomer, *artist));
+    // Still the round the picture belongs to (a new artist clears every pad).
+    EXPECT_NE(PadImage(*artist), BlankPadImage());
+    EXPECT_EQ(artist->session().artistUserId, artist->session().myUserId);
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 // A whole game in three real clients (their windows, in this process) on the
 // real Doodlevox_Server with its shipped word lists: one player sets up a
 // five-round game through the setup dialog, each round's artist reads its
-// word and draws, the others type the word into their chat inputs, and every
-// round ends early as the last guesser finds it.
+// word and draws a stroke that reaches every pad, the others type the word
+// into their chat inputs, and every round ends early as the last guesser
+// finds it.
 
+#include "../client/PadTestKit.h"
 #include "RealServer.h"
-
-#include "PadWidget.h"
-#include "wSetupGame.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -46,26 +45,17 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
 {
     std::array<TestClient, 3> clients{TestClient("Ava"), TestClient("Ben"), TestClient("Cal")};
     // Logged in one after the other, so the server's slot order is this order.
-    for (TestClient& client : clients) {
-        client.session().ConnectToServer("127.0.0.1");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().phase() == ConnectionPhase::InRoom; }, kWaitMs))
-            << client.lastLine().toStdString();
-    }
+    for (TestClient& client : clients)
+        ASSERT_TRUE(EnterRoom(client)) << client.lastLine().toStdString();
     for (TestClient& client : clients)
         ASSERT_TRUE(QTest::qWaitFor([&] { return client.main().lvwUsers->model()->rowCount() == 3; }, kWaitMs));
 
     // Ava sets up a five-round game with every list.
     wMain& host = clients[0].main();
     ASSERT_TRUE(host.cmdStartGameSkipGo->isEnabled());
-    QTest::mouseClick(host.cmdStartGameSkipGo, Qt::LeftButton);
-    wSetupGame* setup = host.setupGameWindow();
+    wSetupGame* setup = FillGameSetup(host, "5");
     ASSERT_NE(setup, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return setup->cmdStartGame->isEnabled(); }, kWaitMs));
     ASSERT_EQ(setup->lvwWordlist->topLevelItemCount(), 8);
-    for (int row = 0; row < setup->lvwWordlist->topLevelItemCount(); ++row)
-        setup->lvwWordlist->topLevelItem(row)->setCheckState(0, Qt::Checked);
-    setup->txtTotalRounds->clear();
-    QTest::keyClicks(setup->txtTotalRounds, "5");
     ASSERT_EQ(setup->txtTotalRounds->text(), "5");
     Snapshot(setup, "game-setup");
     QTest::mouseClick(setup->cmdStartGame, Qt::LeftButton);
@@ -101,10 +91,11 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
         EXPECT_FALSE(artistWindow.txtChat->isEnabled());
         EXPECT_TRUE(artistWindow.picPad->isEnabled());
 
-        // The artist draws a stroke across the pad.
-        QTest::mousePress(artistWindow.picPad, Qt::LeftButton, {}, QPoint(40, 40));
-        QTest::mouseMove(artistWindow.picPad, QPoint(120, 90));
-        QTest::mouseRelease(artistWindow.picPad, Qt::LeftButton, {}, QPoint(200, 140));
+        // The artist draws a stroke across the pad, and it reaches every pad.
+        PadMouse(artistWindow).drag({40, 40}, {200, 140});
+        EXPECT_NE(PadImage(clients[artist]), BlankPadImage());
+        for (TestClient& client : clients)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return PadImage(client) == PadImage(clients[artist]); }, kWaitMs));
 
         // The guessers type the word, one after the other.
         int pool = kPoolStart;

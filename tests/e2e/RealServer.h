@@ -4,6 +4,7 @@
 // the fixed port is theirs.
 
 #include "../client/ClientTestKit.h"
+#include "wSetupGame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,5 +56,28 @@ protected:
 
     QProcess m_server;
 };
+
+// Logs the client into the room of the real server; true once it is in.
+inline bool EnterRoom(TestClient& client)
+{
+    client.session().ConnectToServer("127.0.0.1");
+    return QTest::qWaitFor([&] { return client.session().phase() == ConnectionPhase::InRoom; }, kWaitMs);
+}
+
+// Opens the host's setup dialog and fills it for a game of this many rounds
+// with every shipped word list, leaving Start Game to the caller; nothing
+// when the dialog or its word lists do not come.
+inline wSetupGame* FillGameSetup(wMain& host, const char* rounds)
+{
+    QTest::mouseClick(host.cmdStartGameSkipGo, Qt::LeftButton);
+    wSetupGame* setup = host.setupGameWindow();
+    if (!setup || !QTest::qWaitFor([&] { return setup->cmdStartGame->isEnabled(); }, kWaitMs))
+        return nullptr;
+    for (int row = 0; row < setup->lvwWordlist->topLevelItemCount(); ++row)
+        setup->lvwWordlist->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    setup->txtTotalRounds->clear();
+    QTest::keyClicks(setup->txtTotalRounds, rounds);
+    return setup;
+}
 
 } // namespace dv::client::testing
