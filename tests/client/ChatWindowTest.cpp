@@ -215,7 +215,7 @@ TEST_F(VersionCheckMenu, EqualVersionIsCurrent)
                                        "Host: 127.0.0.1:" + QByteArray::number(web.port()) + "\r\n"));
     EXPECT_EQ(client.lastLine(), "<UPDATE>: You are already running the latest version of the client.");
     EXPECT_EQ(client.lastColour(), QColor(255, 0, 255));
-    EXPECT_TRUE(client.dialogs.asked.isEmpty());
+    EXPECT_TRUE(client.dialogs.boxes.isEmpty());
 }
 
 TEST_F(VersionCheckMenu, NewerVersionOffersTheDownloadPage)
@@ -225,9 +225,9 @@ TEST_F(VersionCheckMenu, NewerVersionOffersTheDownloadPage)
     client.dialogs.yesNo = {true};
     const int lines = client.session().transcript().lineCount();
     check(client);
-    ASSERT_EQ(client.dialogs.asked.size(), 1);
-    EXPECT_EQ(client.dialogs.asked[0].title, "New version available..");
-    EXPECT_EQ(client.dialogs.asked[0].text, "There is an updated Doodlevox client available for download!\r\n"
+    ASSERT_EQ(client.dialogs.boxes.size(), 1);
+    EXPECT_EQ(client.dialogs.boxes[0].title, "New version available..");
+    EXPECT_EQ(client.dialogs.boxes[0].text, "There is an updated Doodlevox client available for download!\r\n"
                                             "Would you like to be taken to the download page?");
     EXPECT_EQ(opened, QStringList{"http://download.example/quillhaus/prods/downloads/index.html"});
     EXPECT_TRUE(client.main().isMinimized());

@@ -87,10 +87,10 @@ TEST_F(ClientWindows, FirstStartWithoutSettingsOffersAProfileAndStaysOffline)
 {
     TestClient client("", true);
     wMain& w = client.main();
-    ASSERT_EQ(client.dialogs.asked.size(), 1);
-    EXPECT_EQ(client.dialogs.asked[0].title, "Create profile...");
-    EXPECT_EQ(client.dialogs.asked[0].kind, "yesno");
-    EXPECT_TRUE(client.dialogs.asked[0].text.endsWith("Would you like to edit your profile now?"));
+    ASSERT_EQ(client.dialogs.boxes.size(), 1);
+    EXPECT_EQ(client.dialogs.boxes[0].title, "Create profile...");
+    EXPECT_EQ(client.dialogs.boxes[0].kind, "yesno");
+    EXPECT_TRUE(client.dialogs.boxes[0].text.endsWith("Would you like to edit your profile now?"));
     EXPECT_TRUE(client.app->splash.isNull() || !client.app->splash->isVisible());  // closed at once
     EXPECT_EQ(w.profileEditor(), nullptr);  // answered No
 
@@ -110,9 +110,9 @@ TEST_F(ClientWindows, FirstStartWithoutSettingsOffersAProfileAndStaysOffline)
     // The default nickname cannot connect: Yes opens the profile editor.
     client.dialogs.yesNo.push_back(true);
     w.mCONNECT->trigger();
-    EXPECT_EQ(client.dialogs.asked.last().title, "Reserved Nickname...");
-    EXPECT_EQ(client.dialogs.asked.last().kind, "yesno-warning");
-    EXPECT_TRUE(client.dialogs.asked.last().text.endsWith("so you can edit your nickname."));
+    EXPECT_EQ(client.dialogs.boxes.last().title, "Reserved Nickname...");
+    EXPECT_EQ(client.dialogs.boxes.last().kind, "yesno-warning");
+    EXPECT_TRUE(client.dialogs.boxes.last().text.endsWith("so you can edit your nickname."));
     EXPECT_EQ(w.serverBrowser(), nullptr);
     ASSERT_NE(w.profileEditor(), nullptr);
     EXPECT_TRUE(w.profileEditor()->isVisible());
@@ -135,9 +135,9 @@ TEST_F(ClientWindows, ProfileEditorRefusesReservedNamesAndSavesTheRest)
 
     f.txtPlayerName->setText("TheAdminGuy");
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
-    EXPECT_EQ(client.dialogs.asked.last().title, "Reserved Nickname...");
-    EXPECT_EQ(client.dialogs.asked.last().kind, "warning");
-    EXPECT_TRUE(client.dialogs.asked.last().text.endsWith("Click OK and please change your nickname."));
+    EXPECT_EQ(client.dialogs.boxes.last().title, "Reserved Nickname...");
+    EXPECT_EQ(client.dialogs.boxes.last().kind, "warning");
+    EXPECT_TRUE(client.dialogs.boxes.last().text.endsWith("Click OK and please change your nickname."));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(f.txtPlayerName->selectedText(), "TheAdminGuy");
     EXPECT_FALSE(QFile::exists(client.settingsPath));
@@ -313,10 +313,10 @@ TEST_F(ClientWindows, AloneInARoomThenOthersJoinAndLeave)
     // Kick with a long reason: cut to 64.
     client.dialogs.replies.push_back(QString(80, 'r'));
     w.mKICKUSER->trigger();
-    EXPECT_EQ(client.dialogs.asked.last().title, "Kick User..");
-    EXPECT_EQ(client.dialogs.asked.last().text,
+    EXPECT_EQ(client.dialogs.boxes.last().title, "Kick User..");
+    EXPECT_EQ(client.dialogs.boxes.last().text,
               "Enter the reason why you are kicking Guest. You are limited to 64 characters.");
-    EXPECT_EQ(client.dialogs.proposed, "You are the weakest link, goodbye!");
+    EXPECT_EQ(client.dialogs.boxes.last().defaultText, "You are the weakest link, goodbye!");
     const auto kick = server.waitFor("KICK");
     ASSERT_TRUE(kick);
     EXPECT_EQ(kick->fields(), (QList<QByteArray>{"100001", QByteArray(64, 'r')}));
@@ -383,19 +383,19 @@ TEST_F(ClientWindows, ServerBrowserSectionsAndFavourites)
     EXPECT_FALSE(b->cmdRemoveServer->isEnabled());
 
     QTest::mouseClick(b->cmdConnect, Qt::LeftButton);
-    EXPECT_EQ(client.dialogs.asked.last().title, "No IP Entered..");
+    EXPECT_EQ(client.dialogs.boxes.last().title, "No IP Entered..");
     EXPECT_TRUE(b->isVisible());
 
     // The three checks of "Add server to favourites".
     QTest::mouseClick(b->cmdAddToFavourites, Qt::LeftButton);
-    EXPECT_EQ(client.dialogs.asked.last().text, "You need to enter an IP address for this entry!");
+    EXPECT_EQ(client.dialogs.boxes.last().text, "You need to enter an IP address for this entry!");
     b->txtAddress->setText("a.example");
     QTest::mouseClick(b->cmdAddToFavourites, Qt::LeftButton);
-    EXPECT_EQ(client.dialogs.asked.last().text, "You need to enter a name for this entry!");
+    EXPECT_EQ(client.dialogs.boxes.last().text, "You need to enter a name for this entry!");
     b->txtName->setText("A");
     QTest::mouseClick(b->cmdAddToFavourites, Qt::LeftButton);
-    EXPECT_EQ(client.dialogs.asked.last().text, "You need to enter a description for this entry!");
-    EXPECT_EQ(client.dialogs.asked.last().title, "Can't add favourite..");
+    EXPECT_EQ(client.dialogs.boxes.last().text, "You need to enter a description for this entry!");
+    EXPECT_EQ(client.dialogs.boxes.last().title, "Can't add favourite..");
 
     auto addFavourite = [&](const QString& address, const QString& name) {
         b->txtAddress->setText(address);
@@ -406,10 +406,10 @@ TEST_F(ClientWindows, ServerBrowserSectionsAndFavourites)
     addFavourite("a.example", "A");
     addFavourite("b.example", "B");
     addFavourite("c.example", "C");
-    const int boxes = client.dialogs.asked.size();
+    const int boxes = client.dialogs.boxes.size();
     addFavourite("b.example", "B");
-    ASSERT_EQ(client.dialogs.asked.size(), boxes + 1);
-    EXPECT_EQ(client.dialogs.asked.last().text, "This favourite already exists!");
+    ASSERT_EQ(client.dialogs.boxes.size(), boxes + 1);
+    EXPECT_EQ(client.dialogs.boxes.last().text, "This favourite already exists!");
 
     // Favourites: remove the second of three.
     QTreeWidgetItem* favourites = b->lvwSections->topLevelItem(2);
@@ -469,9 +469,9 @@ TEST_F(ClientWindows, AboutWindowTellsAJokeOnADoubleClick)
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     QTest::mouseDClick(about->picAbout, Qt::LeftButton);
-    ASSERT_FALSE(client.dialogs.asked.isEmpty());
-    EXPECT_EQ(client.dialogs.asked.last().kind, "information");
-    EXPECT_EQ(client.dialogs.asked.last().text, QLatin1String(text::kJokeText));
+    ASSERT_FALSE(client.dialogs.boxes.isEmpty());
+    EXPECT_EQ(client.dialogs.boxes.last().kind, "information");
+    EXPECT_EQ(client.dialogs.boxes.last().text, QLatin1String(text::kJokeText));
     Snapshot(about, "wAbout");
     QTest::mouseClick(about->cmdClose, Qt::LeftButton);
     EXPECT_FALSE(about->isVisible());

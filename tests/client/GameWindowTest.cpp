@@ -274,9 +274,9 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
     server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100000", "one"}));
     ASSERT_TRUE(client.waitForLine("<HOST>: two"));
     QTest::qWait(50);  // room for a second box, which must not come
-    ASSERT_EQ(client.dialogs.asked.size(), 1);  // the repeat came while the box was up
-    EXPECT_EQ(client.dialogs.asked[0].title, "Server has no wordlists...");
-    EXPECT_EQ(client.dialogs.asked[0].text,
+    ASSERT_EQ(client.dialogs.boxes.size(), 1);  // the repeat came while the box was up
+    EXPECT_EQ(client.dialogs.boxes[0].title, "Server has no wordlists...");
+    EXPECT_EQ(client.dialogs.boxes[0].text,
               "The server hasn't been setup properly and\r\ndoes not contain any word lists. Please let\r\n"
               "the server administrator of this server know!");
     // Shown after the whole read was dispatched, not inside the answer's handler.
@@ -295,7 +295,7 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
     // Once the box is closed, the next answer shows it again.
     client.dialogs.whileWarningShows = nullptr;
     server.send(msg::Build(s2c::NoWordLists));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return client.dialogs.asked.size() == 2; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.dialogs.boxes.size() == 2; }, kWaitMs));
 }
 
 TEST_F(GameWindow, AServerRepeatingItsListsCannotGrowTheDialogWithoutEnd)

@@ -5,7 +5,7 @@
 // gets the picture as it stands. Every pad draws the spray with its own
 // random points, so the spray's area is left out of the comparison.
 
-#include "../client/PadTestKit.h"
+#include "PadTestKit.h"
 #include "RealServer.h"
 
 #include "Palette.h"

@@ -5,7 +5,7 @@
 // into their chat inputs, and every round ends early as the last guesser
 // finds it.
 
-#include "../client/PadTestKit.h"
+#include "PadTestKit.h"
 #include "RealServer.h"
 
 #include <QElapsedTimer>

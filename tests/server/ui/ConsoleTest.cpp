@@ -334,7 +334,7 @@ TEST_F(ConsoleTest, DenyDialogWantsAMessageAndClosingItCancels)
     ASSERT_TRUE(deny);
     deny->txtDenyMessage->setText("   ");
     QTest::mouseClick(deny->cmdAccept, Qt::LeftButton);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.boxes[0].kind, "warning");
     EXPECT_EQ(dialogs.boxes[0].title, "cmdAccept");
     EXPECT_EQ(dialogs.boxes[0].text,
@@ -441,7 +441,7 @@ TEST_F(ConsoleTest, PanelsCountAndExplainThemselves)
     QTest::mouseDClick(w.findChild<QLabel*>(console::kPanelConnections), Qt::LeftButton);
     QTest::mouseDClick(w.findChild<QLabel*>(console::kPanelListener), Qt::LeftButton);
     QTest::mouseDClick(w.findChild<QLabel*>(console::kPanelMain), Qt::LeftButton);
-    ASSERT_EQ(dialogs.boxes.size(), 4u);
+    ASSERT_EQ(dialogs.boxes.size(), 4);
     EXPECT_EQ(dialogs.boxes[0].title, "Panel information..");
     EXPECT_EQ(dialogs.boxes[0].text, "Total open Connections: 3");
     EXPECT_EQ(dialogs.boxes[1].text, "Total open Connections: 1,234");
@@ -505,7 +505,7 @@ TEST_F(ConsoleTest, LogEntriesAreStampedBoundedAndReadable)
     const QPoint firstRow = connections->visualItemRect(connections->topLevelItem(0)).center();
     QTest::mouseClick(connections->viewport(), Qt::LeftButton, {}, firstRow);
     QTest::mouseDClick(connections->viewport(), Qt::LeftButton, {}, firstRow);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.boxes[0].title, "Connection Log...");
     EXPECT_EQ(dialogs.boxes[0].text, connections->topLevelItem(0)->text(0));
 
@@ -590,7 +590,7 @@ TEST_F(ConsoleTest, KickedPlayerIsToldAndLeavesWithTheReason)
     select(2);
     dialogs.replies = {QString("drawing rude words")};
     console().mKICKUSER->trigger();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.boxes[0].title, "Kick User...");
     EXPECT_EQ(
         dialogs.boxes[0].text,
@@ -727,7 +727,7 @@ TEST_F(ConsoleTest, VersionCheckReportsInThePanelAndTheLog)
     }
 
     HttpResponder newer(HttpResponse("100000"));
-    dialogs.answerYes = true;
+    dialogs.yesNo = {true};
     writeIni(QStringLiteral("[Links]\r\nUpdate Host=127.0.0.1:%1\r\nDownload Host=dl.example.test\r\n")
                  .arg(newer.port())
                  .toLatin1());
@@ -767,7 +767,7 @@ TEST_F(ConsoleTest, VersionCheckAndLinksSayWhenTheyAreNotConfigured)
 
     w.mFORUM->trigger();
     w.mWEBSITE->trigger();
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    ASSERT_EQ(dialogs.boxes.size(), 2);
     EXPECT_EQ(dialogs.boxes[0].title, "Link not configured..");
     EXPECT_EQ(dialogs.boxes[0].text, console::kForumNotConfigured);
     EXPECT_EQ(dialogs.boxes[1].text, console::kWebsiteNotConfigured);

@@ -179,17 +179,17 @@ TEST(OfferDownload, YesMinimisesAndOpensTheDownloadPage)
         return true;
     });
     dv::test::RecordingDialogs dialogs;
-    dialogs.answerYes = true;
+    dialogs.yesNo = {true};
     dv::OfferDownload(&mainWindow, "There is an updated Doodlevox server available for download!",
                       "http://example.test/quillhaus/prods/downloads/index.html", "not set", dialogs);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.boxes[0].title, "New version available..");
     EXPECT_EQ(dialogs.boxes[0].text, "There is an updated Doodlevox server available for download!\r\n"
                                      "Would you like to be taken to the download page?");
     EXPECT_EQ(opened, QStringList{"http://example.test/quillhaus/prods/downloads/index.html"});
     EXPECT_TRUE(mainWindow.isMinimized());
 
-    dialogs.answerYes = false;
+    dialogs.yesNo.clear();
     dv::OfferDownload(&mainWindow, "x", "http://example.test/", "not set", dialogs);
     EXPECT_EQ(opened.size(), 1);
     dv::mShellExe::SetOpenerForTesting(nullptr);

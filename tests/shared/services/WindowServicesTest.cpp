@@ -142,7 +142,7 @@ TEST_F(ShellOpenTest, WarnsWhenNothingOpensTheAddress)
 
     browserInstalled = false;
     EXPECT_FALSE(dv::mShellExe::ShellOpen("http://example.test/", nullptr, dialogs));
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.boxes[0].kind, "warning");
     EXPECT_EQ(dialogs.boxes[0].title, "Error visiting link..");
     EXPECT_EQ(dialogs.boxes[0].text, "Um.. you don't appear to have a web-browser installed...");
@@ -174,7 +174,7 @@ TEST_F(ShellOpenTest, MenuLinksComeFromTheLinksSection)
     dv::OpenMenuLink(&mainWindow, none.forumUrl(), "The forum is not configured.", dialogs);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(mainWindow.isMinimized());
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_EQ(dialogs.boxes[0].title, "Link not configured..");
     EXPECT_EQ(dialogs.boxes[0].text, "The forum is not configured.");
 

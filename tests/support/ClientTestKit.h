@@ -3,8 +3,9 @@
 // loopback port, boxes answered by the test, and started clients.
 
 #include "ClientApp.h"
-#include "Dialogs.h"
 #include "wServers.h"
+
+#include "RecordingDialogs.h"
 
 #include "Frame.h"
 #include "FrameReader.h"
@@ -83,100 +84,6 @@ private:
     qsizetype m_next = 0;
 };
 
-// Boxes answered by the test: every question is recorded; Yes/No answers and
-// input-box replies are taken from the queues (No and cancel when empty).
-class ScriptedDialogs final : public Dialogs {
-public:
-    struct Asked {
-        QString kind;
-        QString title;
-        QString text;
-    };
-
-    void information(QWidget*, const QString& title, const QString& text) override { record("information", title, text); }
-    void warning(QWidget*, const QString& title, const QString& text) override
-    {
-        record("warning", title, text);
-        if (whileWarningShows)
-            whileWarningShows();
-    }
-    void critical(QWidget*, const QString& title, const QString& text) override { record("critical", title, text); }
-    bool askYesNo(QWidget*, const QString& title, const QString& text) override
-    {
-        record("yesno", title, text);
-        return answer();
-    }
-    bool askYesNoWarning(QWidget*, const QString& title, const QString& text) override
-    {
-        record("yesno-warning", title, text);
-        return answer();
-    }
-    std::optional<QString> getText(QWidget*, const QString& title, const QString& prompt,
-                                   const QString& defaultText) override
-    {
-        record("input", title, prompt);
-        proposed = defaultText;
-        if (replies.empty())
-            return std::nullopt;
-        const QString reply = replies.front();
-        replies.pop_front();
-        return std::optional<QString>(reply);
-    }
-
-    std::optional<QColor> chooseColour(QWidget*) override
-    {
-        record("colour", {}, {});
-        if (colours.empty())
-            return std::nullopt;
-        const QColor colour = colours.front();
-        colours.pop_front();
-        return colour;
-    }
-    QString chooseFile(QWidget*, const FileRequest& request) override
-    {
-        record(request.mode == FileMode::Open ? "open" : "save", request.title, request.initialName);
-        fileRequests.append(request);
-        if (files.empty())
-            return {};
-        const QString path = files.front();
-        files.pop_front();
-        return path;
-    }
-
-    QStringList titles() const
-    {
-        QStringList list;
-        for (const Asked& a : asked)
-            list.append(a.title);
-        return list;
-    }
-
-    // Runs while a warning box is up, as a real modal box would run the
-    // event loop.
-    std::function<void()> whileWarningShows;
-    std::deque<bool> yesNo;
-    std::deque<QString> replies;  // input-box answers; cancelled when empty
-    std::deque<QColor> colours;   // colour-dialog answers; cancelled when empty
-    std::deque<QString> files;    // file-dialog answers; cancelled when empty
-    QList<FileRequest> fileRequests;
-    QList<Asked> asked;
-    QString proposed;
-
-private:
-    bool answer()
-    {
-        if (yesNo.empty())
-            return false;
-        const bool yes = yesNo.front();
-        yesNo.pop_front();
-        return yes;
-    }
-    void record(const char* kind, const QString& title, const QString& text)
-    {
-        asked.append({QLatin1String(kind), title, text});
-    }
-};
-
 // A client started on its own settings file.
 struct TestClient {
     explicit TestClient(const QByteArray& nickname = "Painter", bool splash = false, const QByteArray& moreSettings = {})
@@ -203,7 +110,7 @@ struct TestClient {
 
     QTemporaryDir dir;
     QString settingsPath;
-    ScriptedDialogs dialogs;
+    test::RecordingDialogs dialogs;
     std::unique_ptr<ClientApp> app;
 };
 

@@ -3,7 +3,7 @@
 // and killed after it. The tests run in a network namespace of their own, so
 // the fixed port is theirs.
 
-#include "../client/ClientTestKit.h"
+#include "ClientTestKit.h"
 #include "wSetupGame.h"
 
 #include <QCoreApplication>
