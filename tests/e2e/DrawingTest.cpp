@@ -47,6 +47,14 @@ QImage WithoutSpray(QImage image)
                                          << first.y() << ")";
 }
 
+// Both players enter the room, and the first sees the second.
+void EnterTogether(TestClient& first, TestClient& second)
+{
+    ASSERT_TRUE(EnterRoom(first)) << first.lastLine().toStdString();
+    ASSERT_TRUE(EnterRoom(second)) << second.lastLine().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.session().players().Count() == 2; }, kWaitMs));
+}
+
 // Draws with every tool, every brush and every palette colour; both fill
 // styles are used whichever one is set when it starts.
 void DrawWithEveryTool(wMain& w)
@@ -104,9 +112,7 @@ TEST_F(RealServer, EveryToolAndColourArrivesPixelForPixel)
 {
     TestClient artist("Artist");
     TestClient guesser("Guesser");
-    ASSERT_TRUE(EnterRoom(artist)) << artist.lastLine().toStdString();
-    ASSERT_TRUE(EnterRoom(guesser)) << guesser.lastLine().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return artist.session().players().Count() == 2; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(EnterTogether(artist, guesser));
 
     DrawWithEveryTool(artist.main());
     ASSERT_TRUE(SamePicture(guesser, artist));
@@ -126,9 +132,7 @@ TEST_F(RealServer, LateJoinerSeesThePictureAsItStands)
 {
     TestClient host("Ava");
     TestClient guest("Ben");
-    ASSERT_TRUE(EnterRoom(host)) << host.lastLine().toStdString();
-    ASSERT_TRUE(EnterRoom(guest)) << guest.lastLine().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.session().players().Count() == 2; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(EnterTogether(host, guest));
     wSetupGame* setup = FillGameSetup(host.main(), "5");
     ASSERT_NE(setup, nullptr);
     QTest::mouseClick(setup->cmdStartGame, Qt::LeftButton);
