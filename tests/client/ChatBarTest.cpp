@@ -181,6 +181,42 @@ TEST_F(ChatBar, ListShowsNoColoursUntilTheyChangeAndItsMenuActsOnItsSelection)
     EXPECT_EQ(asked->data, "100002");
 }
 
+TEST_F(ChatBar, ChatControlsOfBothWindowsAnswerTheMouseAlike)
+{
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "chat bar" : "main window");
+        QWidget* window = &main();
+        QTextEdit* transcript = main().rtbChat;
+        QLineEdit* input = main().txtChat;
+        QTreeView* list = main().lvwUsers;
+        if (floating) {
+            wChatBar* bar = floatBar();
+            ASSERT_TRUE(bar);
+            window = bar;
+            transcript = bar->rtbChat;
+            input = bar->txtChat;
+            list = bar->lvwUsers;
+        }
+        // A double-click on the transcript puts the caret in the chat input.
+        list->setFocus();
+        ASSERT_NE(window->focusWidget(), input);
+        QTest::mouseDClick(transcript->viewport(), Qt::LeftButton);
+        EXPECT_EQ(window->focusWidget(), input);
+
+        // On the list, a double-click asks for the selected player's
+        // information and the right button released opens the user menu.
+        list->setCurrentIndex(list->model()->index(2, 0));
+        const QPoint guest = list->visualRect(list->currentIndex()).center();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, guest);
+        const auto asked = server.waitFor("USERINFO");
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->data, "100002");
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, guest);
+        EXPECT_TRUE(main().mUSERMENU->isVisible());
+        main().mUSERMENU->close();
+    }
+}
+
 TEST_F(ChatBar, KeepOnTopIsToggledWhileFloatingAndKeptForTheNextTime)
 {
     wChatBar* bar = floatBar();

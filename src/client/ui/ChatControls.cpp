@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -74,14 +75,53 @@ void ShowPlayers(QTreeView* view, QAbstractItemModel* players)
     view->header()->resizeSection(0, kUserColumnWidth);
 }
 
-PlayerListAction PlayerListMouse(const QEvent* event)
+namespace {
+// Installed on the controls' viewports; owned by the player list.
+class ChatControlsMouse final : public QObject {
+public:
+    ChatControlsMouse(QTextEdit* transcript, QLineEdit* input, QTreeView* players,
+                      std::function<void()> userInformation, std::function<void(const QPoint&)> userMenu)
+        : QObject(players), m_transcript(transcript->viewport()), m_input(input), m_players(players->viewport()),
+          m_userInformation(std::move(userInformation)), m_userMenu(std::move(userMenu))
+    {
+        m_transcript->installEventFilter(this);
+        m_players->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_transcript && event->type() == QEvent::MouseButtonDblClick && m_input)
+            m_input->setFocus();
+        if (watched != m_players)
+            return false;
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_userInformation();
+            return true;
+        }
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton)
+            return false;
+        m_userMenu(mouse->globalPosition().toPoint());
+        return true;
+    }
+
+private:
+    // The windows delete their controls one by one.
+    QPointer<QWidget> m_transcript;
+    QPointer<QLineEdit> m_input;
+    QPointer<QWidget> m_players;
+    std::function<void()> m_userInformation;
+    std::function<void(const QPoint&)> m_userMenu;
+};
+} // namespace
+
+void AddChatControlsMouse(QTextEdit* transcript, QLineEdit* input, QTreeView* players,
+                          std::function<void()> userInformation,
+                          std::function<void(const QPoint& globalPosition)> userMenu)
 {
-    if (event->type() == QEvent::MouseButtonDblClick)
-        return PlayerListAction::UserInformation;
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton)
-        return PlayerListAction::UserMenu;
-    return PlayerListAction::None;
+    new ChatControlsMouse(transcript, input, players, std::move(userInformation), std::move(userMenu));
 }
 
 } // namespace dv::client

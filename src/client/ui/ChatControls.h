@@ -7,8 +7,9 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <functional>
+
 class QAbstractItemModel;
-class QEvent;
 
 namespace dv::client {
 
@@ -29,9 +30,12 @@ QLineEdit* MakeChatLine(QWidget* parent);
 QTreeView* MakePlayerListView(QWidget* parent);
 void ShowPlayers(QTreeView* view, QAbstractItemModel* players);
 
-// What a mouse event on a player list's viewport asks for: a double-click
-// the user's information, the right button released the user menu.
-enum class PlayerListAction { None, UserInformation, UserMenu };
-PlayerListAction PlayerListMouse(const QEvent* event);
+// Gives a window's chat controls their mouse rules: a double-click on the
+// transcript puts the caret in the chat input (the box still gets the
+// click); on the player list a double-click asks for the user's information
+// and the right button released for the user menu at the pointer.
+void AddChatControlsMouse(QTextEdit* transcript, QLineEdit* input, QTreeView* players,
+                          std::function<void()> userInformation,
+                          std::function<void(const QPoint& globalPosition)> userMenu);
 
 } // namespace dv::client

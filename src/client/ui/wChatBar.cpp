@@ -6,7 +6,6 @@
 #include "mAPI.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 
 namespace dv::client {
 
@@ -28,12 +27,13 @@ wChatBar::wChatBar(ClientSession& session, ChatSender& sender, QWidget* mainWind
     setAttribute(Qt::WA_DeleteOnClose);
 
     rtbChat = MakeTranscriptBox(this);
-    rtbChat->viewport()->installEventFilter(this);
     txtChat = MakeChatLine(this);
     // The bar's input keeps its own recall slot and plays no key click.
     m_input = new ChatInputBox(txtChat, sender);
     lvwUsers = MakePlayerListView(this);
-    lvwUsers->viewport()->installEventFilter(this);
+    AddChatControlsMouse(
+        rtbChat, txtChat, lvwUsers, [this] { Q_EMIT userInformationRequested(); },
+        [this](const QPoint& at) { Q_EMIT userMenuRequested(at); });
 
     ShowTranscript(rtbChat, session.barTranscript());
     ShowPlayers(lvwUsers, &session.players().barView());
@@ -74,27 +74,6 @@ void wChatBar::closeEvent(QCloseEvent* event)
     Q_EMIT closing();
     release();
     event->accept();
-}
-
-bool wChatBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == rtbChat->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        txtChat->setFocus();
-        return false;
-    }
-    if (watched == lvwUsers->viewport()) {
-        switch (PlayerListMouse(event)) {
-        case PlayerListAction::UserInformation:
-            Q_EMIT userInformationRequested();
-            return true;
-        case PlayerListAction::UserMenu:
-            Q_EMIT userMenuRequested(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            return true;
-        case PlayerListAction::None:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace dv::client

@@ -428,10 +428,11 @@ void wMain::saveImage()
 void wMain::buildChat(QWidget* central)
 {
     rtbChat = MakeTranscriptBox(central);
-    rtbChat->viewport()->installEventFilter(this);
     txtChat = MakeChatLine(central);
     lvwUsers = MakePlayerListView(central);
-    lvwUsers->viewport()->installEventFilter(this);
+    AddChatControlsMouse(
+        rtbChat, txtChat, lvwUsers, [this] { userInformation(); },
+        [this](const QPoint& at) { mUSERMENU->popup(at); });
 }
 
 void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings& links)
@@ -833,22 +834,6 @@ bool wMain::eventFilter(QObject* watched, QEvent* event)
         labColour->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         chooseCustomColour();
         return true;
-    }
-    if (watched == rtbChat->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        txtChat->setFocus();
-        return false;
-    }
-    if (watched == lvwUsers->viewport()) {
-        switch (PlayerListMouse(event)) {
-        case PlayerListAction::UserInformation:
-            userInformation();
-            return true;
-        case PlayerListAction::UserMenu:
-            mUSERMENU->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-            return true;
-        case PlayerListAction::None:
-            break;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
