@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <deque>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -57,6 +59,23 @@ QByteArray Strokes(int from, int count)
     return bytes;
 }
 
+// Clients on loopback sockets, logged in one after the other; each lives as
+// long as the test. A failed login fails the test.
+class Players {
+public:
+    explicit Players(const ServerNetwork& network) : m_network(network) {}
+    LoopbackClient& logIn(const QByteArray& nickname)
+    {
+        LoopbackClient& client = m_clients.emplace_back(m_network.serverPort());
+        EXPECT_TRUE(client.login(nickname)) << nickname.toStdString() << " did not get in";
+        return client;
+    }
+
+private:
+    const ServerNetwork& m_network;
+    std::deque<LoopbackClient> m_clients;
+};
+
 class Loopback : public ::testing::Test {
 protected:
     Loopback()
@@ -87,15 +106,14 @@ protected:
     ScriptedRandom random;
     ServerNetwork network{0, QHostAddress(QHostAddress::LocalHost)};
     ServerCore core{network, console, timers, random};
+    Players players{network};
 };
 
 TEST_F(Loopback, TwoClientsChatThroughSplitAndBatchedWrites)
 {
     ASSERT_TRUE(network.isListening());
-    LoopbackClient a(port());
-    ASSERT_TRUE(a.login("ann"));
-    LoopbackClient b(port());
-    ASSERT_TRUE(b.login("bob"));
+    LoopbackClient& a = players.logIn("ann");
+    LoopbackClient& b = players.logIn("bob");
     ASSERT_TRUE(a.waitFor("JOIN " + std::to_string(b.id()) + "|bob|0"));
     expectChat(a, b, "hello");
 
@@ -123,10 +141,8 @@ TEST_F(Loopback, TwoClientsChatThroughSplitAndBatchedWrites)
 
 TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
 {
-    LoopbackClient artist(port());
-    ASSERT_TRUE(artist.login("art"));
-    LoopbackClient watcher(port());
-    ASSERT_TRUE(watcher.login("wat"));
+    LoopbackClient& artist = players.logIn("art");
+    LoopbackClient& watcher = players.logIn("wat");
     LoopbackClient stalled(port());
     stalled.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     ASSERT_TRUE(stalled.login("sta"));
@@ -157,10 +173,8 @@ TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
 
 TEST_F(Loopback, TenMegabytesWithoutATerminatorCloseOnlyThatConnection)
 {
-    LoopbackClient a(port());
-    ASSERT_TRUE(a.login("ann"));
-    LoopbackClient b(port());
-    ASSERT_TRUE(b.login("bob"));
+    LoopbackClient& a = players.logIn("ann");
+    LoopbackClient& b = players.logIn("bob");
     LoopbackClient flood(port());
     ASSERT_TRUE(QTest::qWaitFor([&] { return core.connectionCount() == 3; }));
     flood.sendRaw(QByteArray(10 * 1024 * 1024, 'x'));
@@ -171,12 +185,9 @@ TEST_F(Loopback, TenMegabytesWithoutATerminatorCloseOnlyThatConnection)
 
 TEST_F(Loopback, TenThousandFramesInOneWriteReachEveryReceiverWholeAndInOrder)
 {
-    LoopbackClient artist(port());
-    ASSERT_TRUE(artist.login("art"));
-    LoopbackClient b(port());
-    ASSERT_TRUE(b.login("bob"));
-    LoopbackClient c(port());
-    ASSERT_TRUE(c.login("cid"));
+    LoopbackClient& artist = players.logIn("art");
+    LoopbackClient& b = players.logIn("bob");
+    LoopbackClient& c = players.logIn("cid");
     ASSERT_TRUE(artist.waitFor("JOIN " + std::to_string(c.id())));
     const std::size_t bBefore = b.received.size();
     const std::size_t cBefore = c.received.size();
@@ -202,10 +213,8 @@ TEST_F(Loopback, TenThousandFramesInOneWriteReachEveryReceiverWholeAndInOrder)
 
 TEST_F(Loopback, RandomBytesBreakNothing)
 {
-    LoopbackClient a(port());
-    ASSERT_TRUE(a.login("ann"));
-    LoopbackClient b(port());
-    ASSERT_TRUE(b.login("bob"));
+    LoopbackClient& a = players.logIn("ann");
+    LoopbackClient& b = players.logIn("bob");
     QRandomGenerator generator(1234);
     for (int round = 0; round < 20; ++round) {
         LoopbackClient noise(port());
@@ -256,8 +265,7 @@ TEST_F(Loopback, AFailedAcceptIsLoggedAndTheListenerTakesConnectionsAgain)
 
 TEST_F(Loopback, DenyModeSendsTheMessageThenCloses)
 {
-    LoopbackClient player(port());
-    ASSERT_TRUE(player.login("ann"));
+    players.logIn("ann");
     core.selectListenerState(ListenerState::Deny);
     ASSERT_TRUE(core.confirmDenyMessage("Back at eight"));
     LoopbackClient denied(port());
@@ -274,10 +282,8 @@ TEST_F(Loopback, DenyModeSendsTheMessageThenCloses)
 
 TEST_F(Loopback, QuitReachesEveryPlayerBeforeTheSocketsClose)
 {
-    LoopbackClient a(port());
-    ASSERT_TRUE(a.login("ann"));
-    LoopbackClient b(port());
-    ASSERT_TRUE(b.login("bob"));
+    LoopbackClient& a = players.logIn("ann");
+    LoopbackClient& b = players.logIn("bob");
     core.quit();
     network.shutdown();
     for (LoopbackClient* client : {&a, &b}) {
@@ -321,14 +327,13 @@ protected:
     ScriptedRandom random;
     ServerNetwork network{0, QHostAddress(QHostAddress::LocalHost)};
     ServerCore core{network, console, clock, random};
+    Players players{network};
 };
 
 TEST_F(LoopbackGame, AShortGameFromStartToTheNextGame)
 {
-    LoopbackClient a(network.serverPort());
-    ASSERT_TRUE(a.login("ann"));
-    LoopbackClient b(network.serverPort());
-    ASSERT_TRUE(b.login("bob"));
+    LoopbackClient& a = players.logIn("ann");
+    LoopbackClient& b = players.logIn("bob");
     const std::string ida = std::to_string(a.id());
     const std::string idb = std::to_string(b.id());
 
@@ -437,8 +442,7 @@ private:
 
 TEST_F(LoopbackGame, AGameTickDuringARelayInFlightKeepsEveryFrameInOrder)
 {
-    LoopbackClient a(network.serverPort());
-    ASSERT_TRUE(a.login("ann"));
+    LoopbackClient& a = players.logIn("ann");
     // Smaller than the default, so the relay soon waits in the server for b
     // to read; not so small that the kernel's flow to b crawls.
     BareClient b(network.serverPort(), 64 * 1024);
@@ -508,10 +512,8 @@ bool KernelHolds(const QTcpSocket& socket, int bytes)
 
 TEST_F(LoopbackGame, OneEventsOutputReachesTheKernelBeforeTheNextEventRuns)
 {
-    LoopbackClient a(network.serverPort());
-    ASSERT_TRUE(a.login("ann"));
-    LoopbackClient b(network.serverPort());
-    ASSERT_TRUE(b.login("bob"));
+    LoopbackClient& a = players.logIn("ann");
+    LoopbackClient& b = players.logIn("bob");
     ASSERT_TRUE(a.waitFor("JOIN " + std::to_string(b.id())));
     QTest::qWait(50);
     ASSERT_EQ(QueuedBytes(b.socket), 0);
