@@ -3,6 +3,8 @@
 #include "Drawing.h"
 #include "Text.h"
 
+#include <utility>
+
 namespace dv::msg {
 
 const QList<const MessageSpec*>& AllMessages()
@@ -87,26 +89,58 @@ QByteArray Build(const MessageSpec& spec)
 
 QList<QByteArray> BuildGroups(const MessageSpec& spec, const QList<QList<QByteArray>>& items)
 {
-    Q_ASSERT(spec.payload == Payload::Groups && spec.groupsPerFrame > 0);
-    QList<QByteArray> frames;
-    QByteArray data;
-    int inFrame = 0;
-    auto flush = [&] {
-        data.chop(1);  // the trailing field separator
-        frames.append(BuildFrame(spec.wordView(), CutData(spec, data)));
-        data.clear();
-        inFrame = 0;
-    };
+    GroupFrames frames(spec);
     for (const QList<QByteArray>& item : items) {
         Q_ASSERT(item.size() == spec.fieldCount);
-        for (int index = 0; index < spec.fieldCount && index < item.size(); ++index)
-            data.append(CutField(spec, index, item[index])).append(kFieldSeparator);
-        if (++inFrame == spec.groupsPerFrame)
-            flush();
+        frames.add(item);
     }
-    if (inFrame > 0)
-        flush();
-    return frames;
+    return frames.take();
+}
+
+GroupFrames::GroupFrames(const MessageSpec& spec) : m_spec(spec)
+{
+    Q_ASSERT(spec.payload == Payload::Groups && spec.groupsPerFrame > 0);
+}
+
+void GroupFrames::startFrame()
+{
+    if (m_frame.isEmpty())
+        m_frame.append(m_spec.wordView()).append(kCommandSeparator);
+}
+
+void GroupFrames::addField(int index, QByteArrayView value)
+{
+    if (index >= m_spec.fieldCount)
+        return;
+    startFrame();
+    const int cut = m_spec.fields[static_cast<std::size_t>(index)].cut;
+    m_frame.append(cut > 0 && value.size() > cut ? value.first(cut) : value).append(kFieldSeparator);
+}
+
+void GroupFrames::endGroup()
+{
+    if (++m_groupsInFrame == m_spec.groupsPerFrame)
+        endFrame();
+}
+
+void GroupFrames::endFrame()
+{
+    startFrame();
+    const qsizetype dataStart = m_spec.wordView().size() + 1;
+    if (m_frame.size() > dataStart)
+        m_frame.chop(1); // the trailing field separator
+    if (m_spec.dataCut > 0 && m_frame.size() - dataStart > m_spec.dataCut)
+        m_frame.truncate(dataStart + m_spec.dataCut);
+    m_frame.append(kFrameTerminator);
+    m_frames.append(std::exchange(m_frame, QByteArray()));
+    m_groupsInFrame = 0;
+}
+
+QList<QByteArray> GroupFrames::take()
+{
+    if (m_groupsInFrame > 0)
+        endFrame();
+    return std::exchange(m_frames, {});
 }
 
 std::optional<QList<QByteArray>> Parse(const MessageSpec& spec, QByteArrayView data)

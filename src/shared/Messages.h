@@ -191,6 +191,36 @@ QByteArray Build(const MessageSpec& spec);
 // to the data cut. No items give no frames.
 QList<QByteArray> BuildGroups(const MessageSpec& spec, const QList<QList<QByteArray>>& items);
 
+// The same frames built group by group, each field written straight into its
+// frame: a list of a full room is built once per login.
+class GroupFrames {
+public:
+    explicit GroupFrames(const MessageSpec& spec);
+    // One group: the catalogue's fields, in order.
+    template <typename Fields>
+    void add(const Fields& fields)
+    {
+        int index = 0;
+        for (const auto& field : fields)
+            addField(index++, field);
+        endGroup();
+    }
+    void add(std::initializer_list<QByteArrayView> fields) { add<std::initializer_list<QByteArrayView>>(fields); }
+    // The frames built, the last one closed however many groups it holds.
+    QList<QByteArray> take();
+
+private:
+    void startFrame();
+    void addField(int index, QByteArrayView value);
+    void endGroup();
+    void endFrame();
+
+    const MessageSpec& m_spec;
+    QList<QByteArray> m_frames;
+    QByteArray m_frame;
+    int m_groupsInFrame = 0;
+};
+
 // The fields of received data when it holds at least the fields its handler
 // needs (neededFields; extra fields are kept); nothing when one is missing.
 std::optional<QList<QByteArray>> Parse(const MessageSpec& spec, QByteArrayView data);

@@ -1,5 +1,6 @@
 #include "Numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -61,7 +62,12 @@ double ReadDrawNumber(QByteArrayView text)
 
 QByteArray NumberText(std::int64_t value)
 {
-    return QByteArray::number(static_cast<qlonglong>(value));
+    return NumberChars(value).view().toByteArray();
+}
+
+NumberChars::NumberChars(std::int64_t value)
+{
+    m_size = std::to_chars(m_text, m_text + sizeof m_text, value).ptr - m_text;
 }
 
 } // namespace dv

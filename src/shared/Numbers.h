@@ -20,4 +20,16 @@ double ReadDrawNumber(QByteArrayView text);
 
 QByteArray NumberText(std::int64_t value);
 
+// The same decimal text held in place, for writing a number into a frame
+// without a string of its own.
+class NumberChars {
+public:
+    explicit NumberChars(std::int64_t value);
+    QByteArrayView view() const { return {m_text, m_size}; }
+
+private:
+    char m_text[20]; // "-9223372036854775808"
+    qsizetype m_size;
+};
+
 } // namespace dv

@@ -18,6 +18,19 @@ TEST(Numbers, IntegerPrefixTable)
     EXPECT_EQ(ReadInt32("-99999999999"), INT32_MIN);
 }
 
+TEST(Numbers, DecimalTextTable)
+{
+    // The held text must fit the widest 64-bit value, sign included.
+    const std::pair<std::int64_t, QByteArray> cases[] = {
+        {0, "0"}, {7, "7"}, {-1, "-1"}, {100000, "100000"}, {INT32_MIN, "-2147483648"},
+        {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(NumberText(value), text);
+        EXPECT_EQ(NumberChars(value).view(), text);
+    }
+}
+
 TEST(Numbers, DrawingFieldTable)
 {
     const std::pair<QByteArray, double> cases[] = {

@@ -8,6 +8,7 @@
 #include "ServerTexts.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace dv {
@@ -734,17 +735,19 @@ void ServerCore::onPass(int slot, const Frame& frame)
 
 void ServerCore::onUserListRequest(int slot, const Frame&)
 {
-    QList<QList<QByteArray>> entries;
+    msg::GroupFrames list(s2c::UList);
     for (int i = 1; i <= m_slots.size(); ++i) {
         const ConnectionSlot& s = m_slots[i];
         if (!s.isLoggedIn())
             continue;
-        QByteArray nickname = CutTo(s.nickname, 20);
+        QByteArrayView nickname = QByteArrayView(s.nickname).first(std::min<qsizetype>(s.nickname.size(), 20));
+        QByteArray adminNickname;
         if (s.isAdmin)
-            nickname.prepend('@');
-        entries.append({NumberText(s.connectionId), nickname, NumberText(s.awayFlag), NumberText(s.score)});
+            nickname = adminNickname = QByteArray("@").append(nickname);
+        list.add({NumberChars(s.connectionId).view(), nickname, NumberChars(s.awayFlag).view(),
+                  NumberChars(s.score).view()});
     }
-    for (const QByteArray& frame : msg::BuildGroups(s2c::UList, entries)) {
+    for (const QByteArray& frame : list.take()) {
         if (!SendDATA(slot, frame))
             return;
     }
