@@ -1,5 +1,6 @@
-// The server program: the console's start-up order lives in ServerProgram,
-// the headless one in HeadlessServer; here the command line picks one.
+// The server program: the start-up both shells share lives in ServerHost,
+// the console's own steps in ServerProgram, the headless ones in
+// HeadlessServer; here the command line picks one.
 
 #include "HeadlessServer.h"
 #include "ServerCommandLine.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Server.ini: read at start-up and by "Reload Settings" (or SIGHUP when the
-// server runs headless), never written. Both shells start the same way from
+// server runs headless), never written. ServerHost starts both shells from
 // here: the settings file, the word-list folder and the seeded random source.
 
 #include "ServerSettings.h"

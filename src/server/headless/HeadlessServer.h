@@ -7,25 +7,20 @@
 // QCoreApplication with no display.
 
 #include "HeadlessConsole.h"
-#include "ServerNetwork.h"
+#include "ServerHost.h"
 
-#include <QHostAddress>
 #include <QObject>
 #include <memory>
 
 namespace dv {
 
-class RandomSource;
-class ServerCore;
-class TimerFactory;
 class UnixSignals;
 
 class HeadlessServer final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 port = kServerPort;
-        QHostAddress address = QHostAddress::Any;
+        ServerHost::Options host;
         bool catchSignals = true;
     };
 
@@ -43,16 +38,13 @@ public:
     // closed, then the event loop ends with status 0.
     void quit();
 
-    ServerCore& core() { return *m_core; }
-    ServerNetwork& network() { return *m_network; }
+    ServerCore& core() { return m_host.core(); }
+    ServerNetwork& network() { return m_host.network(); }
 
 private:
-    Options m_options;
+    bool m_catchSignals;
     HeadlessConsole m_console;
-    std::unique_ptr<TimerFactory> m_timers;
-    std::unique_ptr<RandomSource> m_random;
-    std::unique_ptr<ServerNetwork> m_network;
-    std::unique_ptr<ServerCore> m_core;
+    ServerHost m_host;
     std::unique_ptr<UnixSignals> m_signals;
     bool m_ending = false;
 };

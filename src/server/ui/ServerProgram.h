@@ -1,7 +1,7 @@
 #pragma once
 // The server program: its parts and the order in which it starts.
 
-#include "ServerNetwork.h"
+#include "ServerHost.h"
 #include "wSplash.h"
 
 #include <QHostAddress>
@@ -12,8 +12,6 @@
 namespace dv {
 
 class Dialogs;
-class RandomSource;
-class ServerCore;
 class TimerFactory;
 class wMain;
 
@@ -39,20 +37,14 @@ public:
     void reloadSettings();
 
     wMain& window() { return *m_window; }
-    ServerCore& core() { return *m_core; }
-    ServerNetwork& network() { return *m_network; }
+    ServerCore& core() { return m_host->core(); }
+    ServerNetwork& network() { return m_host->network(); }
     wSplash* splash() const { return m_splash; }
 
 private:
-    void loadSettings();
-    void end();
-
     Options m_options;
-    std::unique_ptr<TimerFactory> m_ownTimers;
-    std::unique_ptr<RandomSource> m_random;
-    std::unique_ptr<ServerNetwork> m_network;
     std::unique_ptr<wMain> m_window;
-    std::unique_ptr<ServerCore> m_core;
+    std::unique_ptr<ServerHost> m_host; // goes before the window it reports to
     QPointer<wSplash> m_splash;
 };
 

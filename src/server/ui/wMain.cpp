@@ -269,7 +269,6 @@ void wMain::load(ServerCore& core)
         move(frame.topLeft());
     }
     layOut();
-    m_core->InitialiseMasterSocket();
 }
 
 void wMain::setLinks(const LinkSettings& links)

@@ -38,7 +38,8 @@ public:
     explicit wMain(Dialogs& dialogs, QWidget* parent = nullptr);
     ~wMain() override;
 
-    // The load handler: caption, pages lined up, size rule, listener opened.
+    // The load handler: caption, pages lined up, size rule. The listener
+    // opens next, once the window is laid out for its entries.
     void load(ServerCore& core);
     void setLinks(const LinkSettings& links);
     // The splash stays on top while the program loads; a fatal box must not

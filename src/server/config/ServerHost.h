@@ -1,0 +1,61 @@
+#pragma once
+// What hosts the room under either shell of the server: the network shell,
+// the core over it and the start-up both shells share. A shell brings its
+// console (the window or standard output) and adds its own steps around
+// these: the console lays out its window before the listener opens, the
+// headless shell catches signals.
+//
+//   constructed   the core over the sockets, reporting to the console
+//   start()       listener opened, Server.ini read, word lists scanned
+//   end()         after "Quit": what it queued written out, sockets closed,
+//                 the event loop ended with status 0
+
+#include "ServerNetwork.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace dv {
+
+class ConsoleEffects;
+class RandomSource;
+class ServerCore;
+class TimerFactory;
+
+class ServerHost {
+public:
+    struct Options {
+        quint16 port = kServerPort;
+        QHostAddress address = QHostAddress::Any;
+        TimerFactory* timers = nullptr; // QTimer-backed when not given
+        // Told the file each time Server.ini is read, for keys a shell reads
+        // itself (the console's links).
+        std::function<void(const QString& iniPath)> settingsRead;
+    };
+
+    ServerHost(Options options, ConsoleEffects& console);
+    ~ServerHost();
+    ServerHost(const ServerHost&) = delete;
+    ServerHost& operator=(const ServerHost&) = delete;
+
+    // False when the word lists cannot be scanned: the console was given the
+    // fatal error and the program must end with status 1.
+    bool start();
+    // Server.ini read again; the word lists stay.
+    void loadSettings();
+    void end();
+
+    ServerCore& core() { return *m_core; }
+    ServerNetwork& network() { return *m_network; }
+
+private:
+    Options m_options;
+    std::unique_ptr<TimerFactory> m_ownTimers;
+    std::unique_ptr<RandomSource> m_random;
+    std::unique_ptr<ServerNetwork> m_network;
+    std::unique_ptr<ServerCore> m_core;
+};
+
+} // namespace dv
