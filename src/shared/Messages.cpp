@@ -10,17 +10,11 @@ namespace dv::msg {
 const QList<const MessageSpec*>& AllMessages()
 {
     static const QList<const MessageSpec*> all = [] {
-        QList<const MessageSpec*> list = {
-            &c2s::Greeting, &c2s::User, &c2s::Pass, &c2s::UListReq, &c2s::Say, &c2s::UserAction,
-            &c2s::Away, &c2s::NickChg, &c2s::Part, &c2s::Admin, &c2s::UserInfo, &c2s::Kick, &c2s::Nop,
-            &c2s::Pong, &c2s::NewInfo, &c2s::Nick, &c2s::GetWordLists, &c2s::StartGame, &c2s::SkipWord,
-            &s2c::Greeting, &s2c::OldVersion, &s2c::UserOk, &s2c::PassOk, &s2c::Join, &s2c::UList,
-            &s2c::UListEnd, &s2c::GameRunning, &s2c::Say, &s2c::UserAction, &s2c::Away, &s2c::NickChg,
-            &s2c::InfoChg, &s2c::UserInfo, &s2c::Admin, &s2c::KickInfo, &s2c::Part, &s2c::NoWordLists,
-            &s2c::WordList, &s2c::WordListEnd, &s2c::GameIsBeingSetUp, &s2c::NewRound, &s2c::NewArtist,
-            &s2c::NewWord, &s2c::Hint, &s2c::WordFound, &s2c::PointsChg, &s2c::WordSkipped,
-            &s2c::EndOfRound, &s2c::Winner, &s2c::ResetScores, &s2c::ServerMsg, &s2c::Notice,
-            &s2c::KickOp, &s2c::ServerQuit, &s2c::Ping};
+#define DV_TO_SERVER(name, ...) &c2s::name,
+#define DV_TO_CLIENT(name, ...) &s2c::name,
+        QList<const MessageSpec*> list = {DV_C2S_MESSAGES(DV_TO_SERVER) DV_S2C_MESSAGES(DV_TO_CLIENT)};
+#undef DV_TO_SERVER
+#undef DV_TO_CLIENT
         for (const MessageSpec* spec : draw::kAll)
             list.append(spec);
         return list;
@@ -41,10 +35,19 @@ const MessageSpec* Find(QByteArrayView word, Direction direction)
 
 namespace {
 
+QByteArray CutToLength(QByteArrayView value, int length)
+{
+    return (length > 0 && value.size() > length ? value.first(length) : value).toByteArray();
+}
+
+const FieldSpec& FieldOf(const MessageSpec& spec, int index)
+{
+    return spec.fields[static_cast<std::size_t>(index)];
+}
+
 QByteArray CutField(const MessageSpec& spec, int index, QByteArrayView value)
 {
-    const int cut = spec.fields[static_cast<std::size_t>(index)].cut;
-    return (cut > 0 && value.size() > cut ? value.first(cut) : value).toByteArray();
+    return CutToLength(value, FieldOf(spec, index).cut);
 }
 
 QByteArray CutData(const MessageSpec& spec, QByteArray data)
@@ -57,7 +60,7 @@ QByteArray CutData(const MessageSpec& spec, QByteArray data)
 template <typename Values>
 QByteArray BuildFields(const MessageSpec& spec, const Values& values)
 {
-    Q_ASSERT(spec.payload == Payload::Fields);
+    Q_ASSERT(spec.payload == Payload::Fields || spec.payload == Payload::Text);
     Q_ASSERT(qsizetype(values.size()) == spec.fieldCount);
     QByteArray data;
     int index = 0;
@@ -143,12 +146,44 @@ QList<QByteArray> GroupFrames::take()
     return std::exchange(m_frames, {});
 }
 
+QByteArray Cut(const MessageSpec& spec, int field, QByteArrayView value)
+{
+    return CutField(spec, field, value);
+}
+
 std::optional<QList<QByteArray>> Parse(const MessageSpec& spec, QByteArrayView data)
 {
+    if (spec.payload == Payload::Dash || spec.payload == Payload::Empty)
+        return QList<QByteArray>();
+    if (spec.dataCut > 0 && data.size() > spec.dataCut)
+        data = data.first(spec.dataCut);
+    if (spec.payload == Payload::Text)
+        return QList<QByteArray>{CutToLength(data, FieldOf(spec, 0).kept)};
     QList<QByteArray> fields = SplitFields(data);
     if (fields.size() < spec.neededFields)
         return std::nullopt;
+    // Groups repeat the listed fields; a plain message's extra fields stay whole.
+    const qsizetype listed =
+        spec.payload == Payload::Groups ? fields.size() : qMin(fields.size(), qsizetype(spec.fieldCount));
+    for (qsizetype i = 0; i < listed; ++i) {
+        const int kept = FieldOf(spec, int(i % spec.fieldCount)).kept;
+        if (kept > 0 && fields[i].size() > kept)
+            fields[i].truncate(kept);
+    }
     return fields;
+}
+
+QByteArray EncodeNameList(const QList<QByteArray>& names)
+{
+    QByteArray field;
+    for (const QByteArray& name : names)
+        field.append(kListSeparator).append(name);
+    return field;
+}
+
+QList<QByteArray> DecodeNameList(QByteArrayView field)
+{
+    return SplitFields(field.sliced(qMin<qsizetype>(1, field.size())), kListSeparator);
 }
 
 } // namespace dv::msg

@@ -25,15 +25,24 @@ enum class Direction { ToServer, ToClient, Both };
 
 // What the data of a frame holds.
 enum class Payload {
-    Fields,  // the listed fields joined by byte 3
-    Dash,    // no value: the data is "-"
-    Empty,   // no value: the data is empty
-    Groups,  // the listed fields repeat as groups, a bounded number per frame
+    Fields, // the listed fields joined by byte 3
+    Text,   // one text, the whole data: byte 3 inside it is just a byte
+    Dash,   // no value: the data is "-"
+    Empty,  // no value: the data is empty
+    Groups, // the listed fields repeat as groups, a bounded number per frame
 };
+
+// A field kept whole by its receiver.
+inline constexpr int kWhole = 0;
+// As long as the field may be sent (its cut).
+inline constexpr int kAsSent = -1;
+// A number, a connection id or a flag as decimal text: "-2147483648" is the longest.
+inline constexpr int kNumberText = 11;
 
 struct FieldSpec {
     std::string_view name;
-    int cut = 0;  // the field is cut to this many bytes; 0 means uncut
+    int cut = 0;        // the sender sends at most this many bytes; 0: no limit
+    int kept = kAsSent; // the receiver keeps at most this many bytes; kWhole: all of it
 };
 
 inline constexpr int kMaxFields = 7;
@@ -44,11 +53,11 @@ struct MessageSpec {
     Payload payload;
     std::array<FieldSpec, kMaxFields> fields{};
     int fieldCount = 0;
-    int dataCut = 0;        // the whole data is cut to this many bytes; 0 means uncut
+    int dataCut = 0;        // the whole data is cut to this many bytes, sent and kept; 0 means uncut
     int groupsPerFrame = 0; // Payload::Groups only
     // The fields the receiver's handler reads; a frame with fewer is ignored.
     // Every listed field unless the entry says otherwise (a handler that
-    // takes the whole data, or only the first fields).
+    // checks for itself, or reads only the first fields).
     int neededFields = 0;
 
     QByteArrayView wordView() const { return QByteArrayView(word.data(), qsizetype(word.size())); }
@@ -61,14 +70,21 @@ struct MessageSpec {
 };
 
 namespace detail {
+// What a receiver keeps of a field the entry leaves at kAsSent: the client
+// keeps what the server may send, since it shows every field it reads; the
+// server keeps what it gets, since it stores, relays or logs it and each
+// of those has its own cut.
 constexpr MessageSpec Make(std::string_view word, Direction direction, Payload payload,
                            std::initializer_list<FieldSpec> fields, int dataCut = 0,
                            int groupsPerFrame = 0)
 {
     MessageSpec spec{word, direction, payload, {}, 0, dataCut, groupsPerFrame};
-    for (const FieldSpec& field : fields)
+    for (FieldSpec field : fields) {
+        if (field.kept == kAsSent)
+            field.kept = direction == Direction::ToServer ? kWhole : field.cut;
         spec.fields[static_cast<std::size_t>(spec.fieldCount++)] = field;
-    spec.neededFields = payload == Payload::Fields ? spec.fieldCount : 0;
+    }
+    spec.neededFields = payload == Payload::Fields || payload == Payload::Text ? spec.fieldCount : 0;
     return spec;
 }
 constexpr MessageSpec Fields(std::string_view word, Direction d, std::initializer_list<FieldSpec> f,
@@ -76,36 +92,72 @@ constexpr MessageSpec Fields(std::string_view word, Direction d, std::initialize
 {
     return Make(word, d, Payload::Fields, f, dataCut);
 }
+constexpr MessageSpec Text(std::string_view word, Direction d, FieldSpec text)
+{
+    return Make(word, d, Payload::Text, {text});
+}
 constexpr MessageSpec Dash(std::string_view word, Direction d) { return Make(word, d, Payload::Dash, {}); }
 } // namespace detail
+
+// Each message is one entry of a list below, so the catalogue needs no
+// second list of its entries. The fields a handler reads are named by the
+// enum beside the entry, in the entry's order: fields[in::Join::nickname].
 
 // ---- client to server -------------------------------------------------------
 namespace c2s {
 using detail::Dash;
 using detail::Fields;
+using detail::Text;
 inline constexpr Direction D = Direction::ToServer;
 
-inline constexpr MessageSpec Greeting = Fields(kClientGreeting, D, {{"version"}});
-inline constexpr MessageSpec User = Fields("USER", D, {{"nickname", 20}, {"away"}, {"age", 2}, {"gender", 10},
-                                                       {"location", 64}, {"homepage", 1024}, {"quote", 1024}});
-inline constexpr MessageSpec Pass = Fields("PASS", D, {{"password"}});
-inline constexpr MessageSpec UListReq = Dash("ULISTREQ", D);
-inline constexpr MessageSpec Say = Fields("SAY", D, {{"text", 512}});
-inline constexpr MessageSpec UserAction = Fields("USERACTION", D, {{"text", 256}});
-inline constexpr MessageSpec Away = Fields("AWAY", D, {{"away"}});
-inline constexpr MessageSpec NickChg = Fields("NICKCHG", D, {{"nickname", 20}});
-inline constexpr MessageSpec Part = Fields("PART", D, {{"reason"}});
-inline constexpr MessageSpec Admin = Fields("ADMIN", D, {{"nickname"}});
-inline constexpr MessageSpec UserInfo = Fields("USERINFO", D, {{"id"}});
-inline constexpr MessageSpec Kick = Fields("KICK", D, {{"id"}, {"reason", 64}});
-inline constexpr MessageSpec Nop = Fields("NOP", D, {{"nop"}});
-inline constexpr MessageSpec Pong = Dash("PONG", D);
-inline constexpr MessageSpec NewInfo = Fields("NEWINFO", D, {{"note"}});
-inline constexpr MessageSpec Nick = Fields("NICK", D, {{"nickname"}});  // no client sends it
-inline constexpr MessageSpec GetWordLists = Dash("GETWORDLISTS", D);
-inline constexpr MessageSpec StartGame = Fields("STARTGAME", D, {{"room"}, {"description"}, {"limit"},
-                                                                 {"rounds"}, {"lists"}});
-inline constexpr MessageSpec SkipWord = Dash("SKIPWORD", D);
+// Every field of the user record is stored as received: the nickname whole,
+// although every client of this version sends at most 20 bytes of it.
+#define DV_C2S_MESSAGES(X)                                                                                   \
+    X(Greeting, Text(kClientGreeting, D, {"version"}))                                                       \
+    X(User, Fields("USER", D,                                                                                \
+                   {{"nickname", 20, kWhole},                                                                \
+                    {"away"},                                                                                \
+                    {"age", 2},                                                                              \
+                    {"gender", 10},                                                                          \
+                    {"location", 64},                                                                        \
+                    {"homepage", 1024},                                                                      \
+                    {"quote", 1024}})                                                                        \
+                .needing(0))                                                                                 \
+    X(Pass, Text("PASS", D, {"password"}))                                                                   \
+    X(UListReq, Dash("ULISTREQ", D))                                                                         \
+    X(Say, Text("SAY", D, {"text", 512}))                                                                    \
+    X(UserAction, Text("USERACTION", D, {"text", 256}))                                                      \
+    X(Away, Text("AWAY", D, {"away"}))                                                                       \
+    X(NickChg, Text("NICKCHG", D, {"nickname", 20, 30}))                                                     \
+    X(Part, Text("PART", D, {"reason", 0, 100}))                                                             \
+    X(Admin, Text("ADMIN", D, {"nickname"}))                                                                 \
+    X(UserInfo, Text("USERINFO", D, {"id"}))                                                                 \
+    X(Kick, Fields("KICK", D, {{"id"}, {"reason", 64}}))                                                     \
+    X(Nop, Fields("NOP", D, {{"nop"}}))                                                                      \
+    X(Pong, Dash("PONG", D))                                                                                 \
+    X(NewInfo, Text("NEWINFO", D, {"note", 0, 60}))                                                          \
+    X(Nick, Fields("NICK", D, {{"nickname"}})) /* no client sends it */                                      \
+    X(GetWordLists, Dash("GETWORDLISTS", D))                                                                 \
+    X(StartGame,                                                                                             \
+      Fields("STARTGAME", D, {{"room"}, {"description"}, {"limit"}, {"rounds"}, {"lists"}}).needing(0))      \
+    X(SkipWord, Dash("SKIPWORD", D))
+
+#define DV_DECLARE_MESSAGE(name, ...) inline constexpr MessageSpec name = __VA_ARGS__;
+DV_C2S_MESSAGES(DV_DECLARE_MESSAGE)
+
+namespace field {
+struct User {
+    enum : int { nickname, away, age, gender, location, homepage, quote };
+};
+struct Kick {
+    enum : int { id, reason };
+};
+struct StartGame {
+    enum : int { room, description, limit, rounds, lists };
+};
+// The one field of a Text message.
+inline constexpr int kText = 0;
+} // namespace field
 
 // The password a client of this version always sends.
 inline constexpr char kNoPassword[] = "<none>";
@@ -115,58 +167,156 @@ inline constexpr char kNoPassword[] = "<none>";
 namespace s2c {
 using detail::Dash;
 using detail::Fields;
+using detail::Text;
 inline constexpr Direction D = Direction::ToClient;
+inline constexpr int N = kNumberText;
+
+// ULIST's nickname is cut to this before the "@" of the room admin goes in
+// front, so the server cuts it and the entry does not.
+inline constexpr int kListedNickname = 20;
+// What a client keeps of texts the server sends uncut. Words come from the
+// operator's lists and are shown whole as long as the hint could show them;
+// a reason for leaving is at most 543 bytes (an operator's kick: its lead and
+// 512 bytes of reason); a notice names a player and adds a reason or names
+// word lists; a nickname is at most 30 bytes on a server that stores it
+// whole from a client that sends at most 20 and changes it to at most 30.
+inline constexpr int kWord = 100;
+inline constexpr int kReason = 1024;
+inline constexpr int kNotice = 1024;
+inline constexpr int kNickname = 30;
 
 // The client reads nothing of the greeting or of "OLDVERSION" but the word.
-inline constexpr MessageSpec Greeting = Fields(kServerGreeting, D, {{"version"}}).needing(0);
-inline constexpr MessageSpec OldVersion = Fields("OLDVERSION", D, {{"minimum"}}).needing(0);
-inline constexpr MessageSpec UserOk = Fields("USEROK", D, {{"id"}});
-inline constexpr MessageSpec PassOk = Fields("PASSOK", D, {{"motd", 2048}, {"server", 20}, {"word"},
-                                                           {"round"}, {"rounds"}});
-inline constexpr MessageSpec Join = Fields("JOIN", D, {{"id"}, {"nickname", 20}, {"away"}});
-// Groups of id, nickname ("@" in front for the room admin), away flag, score.
-// The nickname is cut to 20 before the "@" goes in front, so the builder cuts
-// it and the catalogue does not.
-inline constexpr MessageSpec UList = detail::Make("ULIST", D, Payload::Groups,
-                                                  {{"id"}, {"nickname"}, {"away"}, {"score"}}, 0, 10);
-inline constexpr MessageSpec UListEnd = detail::Make("ULISTEND", D, Payload::Empty, {});
-inline constexpr MessageSpec GameRunning = Fields("GAMERUNNING", D, {{"artist"}, {"hint", 100}});
-inline constexpr MessageSpec Say = Fields("SAY", D, {{"id"}, {"text", 512}});
-// Relayed up to the chat limit: a client sends at most 256, and no peer may
-// make every other player receive more than a chat line.
-inline constexpr MessageSpec UserAction = Fields("USERACTION", D, {{"id"}, {"text", 512}});
-inline constexpr MessageSpec Away = Fields("AWAY", D, {{"id"}, {"away"}});
-inline constexpr MessageSpec NickChg = Fields("NICKCHG", D, {{"id"}, {"nickname", 20}});
-inline constexpr MessageSpec InfoChg = Fields("INFOCHG", D, {{"id"}, {"note", 60}});
-inline constexpr MessageSpec UserInfo = Fields("USERINFO", D, {{"nickname"}, {"age"}, {"gender"},
-                                                               {"location"}, {"homepage"}, {"quote"}});
-// The client names the new admin by its list entry, not by field 2.
-inline constexpr MessageSpec Admin = Fields("ADMIN", D, {{"id"}, {"nickname"}}).needing(1);
-inline constexpr MessageSpec KickInfo = Fields("KICKINFO", D, {{"admin"}, {"kicked"}, {"reason"}});
-inline constexpr MessageSpec Part = Fields("PART", D, {{"id"}, {"reason"}});
-inline constexpr MessageSpec NoWordLists = Dash("NOWORDLISTS", D);
-inline constexpr MessageSpec WordList = detail::Make("WORDLIST", D, Payload::Groups, {{"name"}}, 4096, 10);
-inline constexpr MessageSpec WordListEnd = Dash("WORDLISTEND", D);
-inline constexpr MessageSpec GameIsBeingSetUp = Dash("GAMEISBEINGSETUP", D);
-inline constexpr MessageSpec NewRound = Fields("NEWROUND", D, {{"round"}});
-inline constexpr MessageSpec NewArtist = Fields("NEWARTIST", D, {{"id"}});
-inline constexpr MessageSpec NewWord = Fields("NEWWORD", D, {{"word"}});
-inline constexpr MessageSpec Hint = Fields("HINT", D, {{"hint"}});
-inline constexpr MessageSpec WordFound = Fields("WORDFOUND", D, {{"slot"}, {"id"}});
-inline constexpr MessageSpec PointsChg = Fields("POINTSCHG", D, {{"id"}, {"score"}});
-inline constexpr MessageSpec WordSkipped = Fields("WORDSKIPPED", D, {{"word"}});
-inline constexpr MessageSpec EndOfRound = Fields("ENDOFROUND", D, {{"word"}});
-inline constexpr MessageSpec Winner = Fields("WINNER", D, {{"id"}});
-inline constexpr MessageSpec ResetScores = Dash("RESETSCORES", D);
-// These three show the whole data, empty or not.
-inline constexpr MessageSpec ServerMsg = Fields("SERVERMSG", D, {{"text", 512}}).needing(0);
-inline constexpr MessageSpec Notice = Fields("NOTICE", D, {{"text"}});
-inline constexpr MessageSpec KickOp = Fields("KICKOP", D, {{"reason", 512}}).needing(0);
-inline constexpr MessageSpec ServerQuit = Fields("SERVERQUIT", D, {{"text"}}).needing(0);
-inline constexpr MessageSpec Ping = Dash("PING", D);
+// "SERVERMSG", "KICKOP" and "SERVERQUIT" show the whole data, empty or not.
+#define DV_S2C_MESSAGES(X)                                                                                   \
+    X(Greeting, Fields(kServerGreeting, D, {{"version"}}).needing(0))                                        \
+    X(OldVersion, Fields("OLDVERSION", D, {{"minimum"}}).needing(0))                                         \
+    X(UserOk, Fields("USEROK", D, {{"id", 0, N}}))                                                           \
+    X(PassOk,                                                                                                \
+      Fields("PASSOK", D,                                                                                    \
+             {{"motd", 2048}, {"server", 20}, {"word", 0, kWord}, {"round", 0, N}, {"rounds", 0, N}}))       \
+    X(Join, Fields("JOIN", D, {{"id", 0, N}, {"nickname", 20}, {"away", 0, N}}))                             \
+    /* Groups of id, nickname ("@" in front for the room admin), away flag, score. */                        \
+    X(UList,                                                                                                 \
+      detail::Make("ULIST", D, Payload::Groups,                                                              \
+                   {{"id", 0, N}, {"nickname", 0, kListedNickname + 1}, {"away", 0, N}, {"score", 0, N}}, 0, \
+                   10))                                                                                      \
+    X(UListEnd, detail::Make("ULISTEND", D, Payload::Empty, {}))                                             \
+    X(GameRunning, Fields("GAMERUNNING", D, {{"artist", 0, N}, {"hint", 100}}))                              \
+    X(Say, Fields("SAY", D, {{"id", 0, N}, {"text", 512}}))                                                  \
+    /* Relayed up to the chat limit: a client sends at most 256, and no peer */                              \
+    /* may make every other player receive more than a chat line. */                                         \
+    X(UserAction, Fields("USERACTION", D, {{"id", 0, N}, {"text", 512}}))                                    \
+    X(Away, Fields("AWAY", D, {{"id", 0, N}, {"away", 0, N}}))                                               \
+    X(NickChg, Fields("NICKCHG", D, {{"id", 0, N}, {"nickname", 20}}))                                       \
+    X(InfoChg, Fields("INFOCHG", D, {{"id", 0, N}, {"note", 60}}))                                           \
+    X(UserInfo, Fields("USERINFO", D,                                                                        \
+                       {{"nickname", 0, kNickname},                                                          \
+                        {"age", 0, N},                                                                       \
+                        {"gender", 0, 10},                                                                   \
+                        {"location", 0, 64},                                                                 \
+                        {"homepage", 0, 1024},                                                               \
+                        {"quote", 0, 1024}}))                                                                \
+    /* The client names the new admin by its list entry, not by field 2. */                                  \
+    X(Admin, Fields("ADMIN", D, {{"id", 0, N}, {"nickname", 0, kNickname}}).needing(1))                      \
+    X(KickInfo, Fields("KICKINFO", D, {{"admin", 0, N}, {"kicked", 0, N}, {"reason", 0, 64}}))               \
+    X(Part, Fields("PART", D, {{"id", 0, N}, {"reason", 0, kReason}}))                                       \
+    X(NoWordLists, Dash("NOWORDLISTS", D))                                                                   \
+    X(WordList, detail::Make("WORDLIST", D, Payload::Groups, {{"name"}}, 4096, 10))                          \
+    X(WordListEnd, Dash("WORDLISTEND", D))                                                                   \
+    X(GameIsBeingSetUp, Dash("GAMEISBEINGSETUP", D))                                                         \
+    X(NewRound, Fields("NEWROUND", D, {{"round", 0, N}}))                                                    \
+    X(NewArtist, Fields("NEWARTIST", D, {{"id", 0, N}}))                                                     \
+    X(NewWord, Fields("NEWWORD", D, {{"word", 0, kWord}}))                                                   \
+    X(Hint, Fields("HINT", D, {{"hint", 0, kWord}}))                                                         \
+    X(WordFound, Fields("WORDFOUND", D, {{"slot", 0, N}, {"id", 0, N}}))                                     \
+    X(PointsChg, Fields("POINTSCHG", D, {{"id", 0, N}, {"score", 0, N}}))                                    \
+    X(WordSkipped, Fields("WORDSKIPPED", D, {{"word", 0, kWord}}))                                           \
+    X(EndOfRound, Fields("ENDOFROUND", D, {{"word", 0, kWord}}))                                             \
+    X(Winner, Fields("WINNER", D, {{"id", 0, N}}))                                                           \
+    X(ResetScores, Dash("RESETSCORES", D))                                                                   \
+    X(ServerMsg, Text("SERVERMSG", D, {"text", 512}))                                                        \
+    X(Notice, Fields("NOTICE", D, {{"text", 0, kNotice}}))                                                   \
+    X(KickOp, Text("KICKOP", D, {"reason", 512}))                                                            \
+    X(ServerQuit, Text("SERVERQUIT", D, {"text", 0, 512}))                                                   \
+    X(Ping, Dash("PING", D))
 
-// A player's own "PART" reason is cut to this before it is relayed.
-inline constexpr int kPartReasonCut = 100;
+DV_S2C_MESSAGES(DV_DECLARE_MESSAGE)
+#undef DV_DECLARE_MESSAGE
+
+namespace field {
+struct UserOk {
+    enum : int { id };
+};
+struct PassOk {
+    enum : int { motd, server, word, round, rounds };
+};
+struct Join {
+    enum : int { id, nickname, away };
+};
+struct UList {
+    enum : int { id, nickname, away, score, count };
+};
+struct GameRunning {
+    enum : int { artist, hint };
+};
+struct Say {
+    enum : int { id, text };
+};
+struct UserAction {
+    enum : int { id, text };
+};
+struct Away {
+    enum : int { id, away };
+};
+struct NickChg {
+    enum : int { id, nickname };
+};
+struct UserInfo {
+    enum : int { nickname, age, gender, location, homepage, quote, count };
+};
+struct Admin {
+    enum : int { id, nickname };
+};
+struct KickInfo {
+    enum : int { admin, kicked, reason };
+};
+struct Part {
+    enum : int { id, reason };
+};
+struct NewRound {
+    enum : int { round };
+};
+struct NewArtist {
+    enum : int { id };
+};
+struct NewWord {
+    enum : int { word };
+};
+struct Hint {
+    enum : int { hint };
+};
+struct WordFound {
+    enum : int { slot, id };
+};
+struct PointsChg {
+    enum : int { id, score };
+};
+struct WordSkipped {
+    enum : int { word };
+};
+struct EndOfRound {
+    enum : int { word };
+};
+struct Winner {
+    enum : int { id };
+};
+struct Notice {
+    enum : int { text };
+};
+// The one field of a Text message.
+inline constexpr int kText = 0;
+} // namespace field
+
 // The bare, unframed text sent to a connection that greets twice.
 inline constexpr char kRepeatedGreetingText[] = "You are not a Doodlevox client. Goodbye.";
 } // namespace s2c
@@ -178,9 +328,9 @@ const QList<const MessageSpec*>& AllMessages();
 // The entry for a command word in one direction (Both matches either), or null.
 const MessageSpec* Find(QByteArrayView word, Direction direction);
 
-// A whole frame for a message with Payload::Fields; each value is cut to its
-// field's cut, then the joined data to the message's data cut. The number of
-// values must match the catalogue.
+// A whole frame for a message with Payload::Fields or Payload::Text; each
+// value is cut to its field's cut, then the joined data to the message's data
+// cut. The number of values must match the catalogue.
 QByteArray Build(const MessageSpec& spec, std::initializer_list<QByteArrayView> values);
 QByteArray Build(const MessageSpec& spec, const QList<QByteArray>& values);
 // A whole frame for a message without a value ("-" or empty data).
@@ -221,8 +371,19 @@ private:
     int m_groupsInFrame = 0;
 };
 
-// The fields of received data when it holds at least the fields its handler
-// needs (neededFields; extra fields are kept); nothing when one is missing.
+// A value cut as a sender cuts that field.
+QByteArray Cut(const MessageSpec& spec, int field, QByteArrayView value);
+
+// The fields of received data, each cut to what the receiver keeps of it (a
+// Text message's one field is the whole data), when it holds at least the
+// fields its handler needs (neededFields; extra fields are kept uncut);
+// nothing when one is missing. A message without a value has no fields.
 std::optional<QList<QByteArray>> Parse(const MessageSpec& spec, QByteArrayView data);
+
+// The list field of "STARTGAME": each name preceded by the list separator.
+QByteArray EncodeNameList(const QList<QByteArray>& names);
+// Its names; the field's first byte is the leading separator and is skipped,
+// whatever it holds.
+QList<QByteArray> DecodeNameList(QByteArrayView field);
 
 } // namespace dv::msg

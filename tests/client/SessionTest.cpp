@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -257,6 +258,49 @@ TEST_F(Session, FramesShortOfAFieldAndUnknownWordsAreIgnored)
     EXPECT_EQ(session.players().Count(), 2);
     EXPECT_TRUE(view.userInfo.isEmpty());
     EXPECT_TRUE(transport.sent.isEmpty());
+}
+
+// A server may send fields of any size; what reaches the transcript, the
+// labels (and the tips made from them) and the user information window is
+// cut to what a server may send in that field.
+TEST_F(Session, OversizedFieldsFromTheServerAreCutBeforeTheyAreShown)
+{
+    logInWithTwo();
+    const QByteArray big(5000, '#');
+    const QByteArray sep("\x03");
+    const auto inLine = [this] { return qsizetype(lastLine().count(QLatin1Char('#'))); };
+    const auto inRoomName = [this] { return session.labels().labRoomName.count('#'); };
+    const auto inWord = [this] { return session.labels().labWord.count('#'); };
+    const auto inMotd = [this] { return session.serverMotd.count('#'); };
+    const auto inRounds = [this] { return session.labels().labRounds.count('#'); };
+    const auto inUserInfo = [this] { return view.userInfo.join().count('#'); };
+    struct Case {
+        const char* word;
+        QByteArray data;
+        std::function<qsizetype()> shown;
+        qsizetype kept;
+    };
+    const Case cases[] = {
+        {"SAY", "100000" + sep + big, inLine, 512},
+        {"USERACTION", "100000" + sep + big, inLine, 512},
+        {"NOTICE", big, inLine, 1024},
+        {"SERVERMSG", big + sep + big, inLine, 512},
+        {"KICKINFO", "100000" + sep + "100001" + sep + big, inLine, 64},
+        {"ENDOFROUND", big, inLine, 100},
+        {"NEWWORD", big, inWord, 100},
+        {"PASSOK", big + sep + "Den" + sep + "-" + sep + "1" + sep + "10", inMotd, 2048},
+        {"PASSOK", "Hi" + sep + big + sep + "-" + sep + "1" + sep + "10", inRoomName, 20},
+        {"PASSOK", "Hi" + sep + "Den" + sep + big + sep + "1" + sep + "10", inWord, 100},
+        {"PASSOK", "Hi" + sep + "Den" + sep + "-" + sep + big + sep + big, inRounds, 22},
+        {"USERINFO", big + sep + "20" + sep + big + sep + big + sep + big + sep + big, inUserInfo,
+         30 + 10 + 64 + 1024 + 1024},
+        {"PART", "100000" + sep + big, inLine, 1024},
+        {"KICKOP", big, inLine, 512},
+    };
+    for (const Case& c : cases) {
+        feed(BuildFrame(c.word, c.data));
+        EXPECT_EQ(c.shown(), c.kept) << c.word;
+    }
 }
 
 TEST_F(Session, HandlersThatNeedLessThanTheWholeRecordStillRun)

@@ -265,7 +265,7 @@ TEST_F(Game, StartGameNeedsFiveFieldsAndOneOfOurLists)
     EXPECT_FALSE(game().isRunning());
     // Names the server does not have are dropped; the rest is kept.
     start(a, 3, "\x04Nope\x04Solo");
-    EXPECT_EQ(game().GameWordLists(), "Solo");
+    EXPECT_EQ(game().GameWordLists(), QList<QByteArray>{"Solo"});
     EXPECT_EQ(fx.row(RowKey(idOf(a)))->status, QStringLiteral("Has started the game..."));
 }
 

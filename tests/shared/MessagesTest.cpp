@@ -82,6 +82,81 @@ TEST(Messages, ParseNeedsTheFieldsItsHandlerReads)
         EXPECT_TRUE(Parse(*spec, "").has_value()) << spec->word;
 }
 
+TEST(Messages, ReceivedFieldsAreCutToWhatTheReceiverKeeps)
+{
+    const QByteArray big(70000, 'z');
+    struct Case {
+        const MessageSpec* spec;
+        QByteArray data;
+        int field;
+        qsizetype kept;
+    };
+    const Case cases[] = {
+        // The server keeps a changed nickname, a profile note and a reason for leaving cut...
+        {&c2s::NickChg, big, 0, 30},
+        {&c2s::NewInfo, big, 0, 60},
+        {&c2s::Part, big, 0, 100},
+        // ...but the user record, chat and kick reasons whole; a text keeps its field separators.
+        {&c2s::User,
+         big + "\x03"
+               "0\x03"
+               "1\x03"
+               "M\x03"
+               "x\x03"
+               "y\x03"
+               "q",
+         0, big.size()},
+        {&c2s::Say, "a\x03" + big, 0, big.size() + 2},
+        {&c2s::Kick, "100000\x03" + big, 1, big.size()},
+        // The client keeps what a server may send, and a bound for what it sends uncut.
+        {&s2c::Say, "100000\x03" + big, 1, 512},
+        {&s2c::Say,
+         big + "\x03"
+               "hi",
+         0, kNumberText},
+        {&s2c::PassOk,
+         big + "\x03"
+               "Den\x03"
+               "-\x03"
+               "1\x03"
+               "10",
+         0, 2048},
+        {&s2c::Notice, big, 0, s2c::kNotice},
+        {&s2c::ServerMsg, big + "\x03" + big, 0, 512},
+        {&s2c::UList,
+         "1\x03"
+         "a\x03"
+         "0\x03"
+         "0\x03"
+         "2\x03" +
+             big +
+             "\x03"
+             "0\x03"
+             "0",
+         5, s2c::kListedNickname + 1},
+        {&s2c::WordList, big, 0, 4096},
+    };
+    for (const Case& c : cases) {
+        const auto fields = Parse(*c.spec, c.data);
+        ASSERT_TRUE(fields.has_value()) << c.spec->word;
+        EXPECT_EQ(fields->at(c.field).size(), c.kept) << c.spec->word << " field " << c.field;
+    }
+    // Fields beyond those a message lists are left as they came.
+    EXPECT_EQ(Parse(s2c::Winner, "1\x03" + big)->at(1).size(), big.size());
+}
+
+TEST(Messages, TheListOfWordListNamesRoundTrips)
+{
+    const QList<QByteArray> names = {"Animals", "Food"};
+    EXPECT_EQ(EncodeNameList(names), QByteArray("\x04"
+                                                "Animals\x04"
+                                                "Food"));
+    EXPECT_EQ(DecodeNameList(EncodeNameList(names)), names);
+    EXPECT_TRUE(DecodeNameList("").isEmpty());
+    // The first byte is taken for the separator, whatever it is.
+    EXPECT_EQ(DecodeNameList("xSolo"), QList<QByteArray>{"Solo"});
+}
+
 TEST(Messages, CatalogueHasEveryWordOnceInEachDirection)
 {
     QSet<QByteArray> toServer, toClient;

@@ -16,6 +16,12 @@ bool Is(const Frame& frame, const msg::MessageSpec& spec)
 {
     return frame.command == spec.wordView();
 }
+
+// The frame's fields when it is this message and holds every field read.
+std::optional<QList<QByteArray>> Received(const Frame& frame, const msg::MessageSpec& spec)
+{
+    return Is(frame, spec) ? msg::Parse(spec, frame.data) : std::nullopt;
+}
 } // namespace
 
 BotSession::BotSession(Profile profile, TimerFactory& timers, RandomSource& random, Send send)
@@ -67,12 +73,8 @@ void BotSession::startGame(int rounds, const QList<QByteArray>& wordLists)
 {
     if (!isLoggedIn())
         return;
-    // The list field: each name preceded by the list separator.
-    QByteArray lists;
-    for (const QByteArray& name : wordLists)
-        lists.append(kListSeparator).append(name);
     m_send(msg::Build(c2s::StartGame, {m_profile.nickname + "'s room", "Bots at play", "0",
-                                       QByteArray::number(rounds), lists}));
+                                       QByteArray::number(rounds), msg::EncodeNameList(wordLists)}));
 }
 
 void BotSession::draw(const DrawCommand& command)
@@ -174,53 +176,82 @@ void BotSession::handleLogin(const Frame& frame)
 
 void BotSession::handleRoom(const Frame& frame)
 {
-    const QList<QByteArray> fields = frame.fields();
+    namespace in = s2c::field;
     auto player = [this](QByteArrayView idText) {
         const std::int64_t id = ReadInteger(idText);
         return std::find_if(m_players.begin(), m_players.end(), [id](const Player& p) { return p.id == id; });
     };
-    if (Is(frame, s2c::UList)) {
+    if (const auto f = Received(frame, s2c::UList)) {
         // A list asked for again replaces the one held.
         if (m_state == State::LoggedIn && m_listComplete)
             m_players.clear();
         m_listComplete = false;
-        for (qsizetype at = 0; at + 3 < fields.size(); at += 4)
-            m_players.append(
-                {ReadInteger(fields[at]), fields[at + 1], fields[at + 2], ReadInteger(fields[at + 3])});
-    } else if (Is(frame, s2c::UListEnd)) {
+        using Group = in::UList;
+        for (qsizetype at = 0; at + Group::count <= f->size(); at += Group::count)
+            m_players.append({ReadInteger(f->at(at + Group::id)), f->at(at + Group::nickname),
+                              f->at(at + Group::away), ReadInteger(f->at(at + Group::score))});
+        return;
+    }
+    if (Is(frame, s2c::UListEnd)) {
         m_listComplete = true;
-    } else if (Is(frame, s2c::Join) && fields.size() >= 3) {
-        if (player(fields[0]) == m_players.end())
-            m_players.append({ReadInteger(fields[0]), fields[1], fields[2], 0});
-    } else if (Is(frame, s2c::Part) && !fields.isEmpty()) {
-        if (const auto it = player(fields[0]); it != m_players.end())
+        return;
+    }
+    if (const auto f = Received(frame, s2c::Join)) {
+        if (player(f->at(in::Join::id)) == m_players.end())
+            m_players.append(
+                {ReadInteger(f->at(in::Join::id)), f->at(in::Join::nickname), f->at(in::Join::away), 0});
+        return;
+    }
+    if (const auto f = Received(frame, s2c::Part)) {
+        if (const auto it = player(f->at(in::Part::id)); it != m_players.end())
             m_players.erase(it);
-    } else if (Is(frame, s2c::NickChg) && fields.size() >= 2) {
-        if (const auto it = player(fields[0]); it != m_players.end())
-            it->nickname = fields[1];
-    } else if (Is(frame, s2c::PointsChg) && fields.size() >= 2) {
-        if (const auto it = player(fields[0]); it != m_players.end())
-            it->score = ReadInteger(fields[1]);
-    } else if (Is(frame, s2c::ResetScores)) {
+        return;
+    }
+    if (const auto f = Received(frame, s2c::NickChg)) {
+        if (const auto it = player(f->at(in::NickChg::id)); it != m_players.end())
+            it->nickname = f->at(in::NickChg::nickname);
+        return;
+    }
+    if (const auto f = Received(frame, s2c::PointsChg)) {
+        if (const auto it = player(f->at(in::PointsChg::id)); it != m_players.end())
+            it->score = ReadInteger(f->at(in::PointsChg::score));
+        return;
+    }
+    if (Is(frame, s2c::ResetScores)) {
         for (Player& p : m_players)
             p.score = 0;
-    } else if ((Is(frame, s2c::NewArtist) || Is(frame, s2c::GameRunning)) && !fields.isEmpty()) {
-        m_roundOpen = true;
-        m_artistId = ReadInteger(fields[0]);
-        m_word.clear();
-        updateActivity();
-    } else if (Is(frame, s2c::NewWord) && !fields.isEmpty()) {
-        m_word = fields[0];
-    } else if (Is(frame, s2c::EndOfRound) || Is(frame, s2c::WordSkipped)) {
+        return;
+    }
+    if (const auto f = Received(frame, s2c::NewArtist))
+        return newRound(ReadInteger(f->at(in::NewArtist::id)));
+    if (const auto f = Received(frame, s2c::GameRunning))
+        return newRound(ReadInteger(f->at(in::GameRunning::artist)));
+    if (const auto f = Received(frame, s2c::NewWord)) {
+        m_word = f->at(in::NewWord::word);
+        return;
+    }
+    if (Is(frame, s2c::EndOfRound) || Is(frame, s2c::WordSkipped)) {
         m_roundOpen = false;
         updateActivity();
-    } else if (Is(frame, s2c::Say) && fields.size() >= 2) {
+        return;
+    }
+    if (const auto f = Received(frame, s2c::Say)) {
         if (onChat)
-            onChat(ReadInteger(fields[0]), fields[1]);
-    } else if (const auto command = DecodeRelayedDraw(frame.command, frame.data)) {
+            onChat(ReadInteger(f->at(in::Say::id)), f->at(in::Say::text));
+        return;
+    }
+    if (const auto command = DecodeRelayedDraw(frame.command, frame.data)) {
         if (onDraw)
             onDraw(*command);
     }
+}
+
+void BotSession::newRound(std::int64_t artistId)
+{
+    m_roundOpen = true;
+    m_artistId = artistId;
+    m_word.clear();
+    updateActivity();
 }
 
 void BotSession::updateActivity()

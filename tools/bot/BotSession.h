@@ -94,6 +94,8 @@ private:
     void handle(const Frame& frame);
     void handleLogin(const Frame& frame);
     void handleRoom(const Frame& frame);
+    // A round is open with this artist ("NEWARTIST", or "GAMERUNNING" on joining).
+    void newRound(std::int64_t artistId);
     void updateActivity();
     void drawTick();
     void guessTick();

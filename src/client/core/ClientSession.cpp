@@ -13,6 +13,7 @@ namespace dv::client {
 
 using namespace msg;
 namespace t = text;
+namespace in = s2c::field;
 using namespace linetext;
 
 namespace {
@@ -333,18 +334,18 @@ void ClientSession::HandleServerMessage(QByteArrayView frameText)
     if (!fields)
         return;  // a frame short of a field its handler needs
     m_command = frame.command;
-    (this->*route->handler)(*fields, frame.data);
+    (this->*route->handler)(*fields);
 }
 
 // ---- login -------------------------------------------------------------------------
 
-void ClientSession::HandleServerGreeting(const Fields&, const QByteArray&)
+void ClientSession::HandleServerGreeting(const Fields&)
 {
     SendToServer(Build(c2s::User, {profileNickname, autoSkipGoChecked ? "1" : "0", AgeText(profileAge),
                                    profileGender, profileLocation, profileHomepage, profileQuote}));
 }
 
-void ClientSession::HandleOldVersion(const Fields&, const QByteArray&)
+void ClientSession::HandleOldVersion(const Fields&)
 {
     const QString whereToGo = options.downloadPage.isEmpty()
                                   ? S(t::kOldVersionNoDownload) + S(t::kDownloadNotConfigured)
@@ -353,25 +354,25 @@ void ClientSession::HandleOldVersion(const Fields&, const QByteArray&)
     OnClose();
 }
 
-void ClientSession::HandleUserOk(const Fields& fields, const QByteArray&)
+void ClientSession::HandleUserOk(const Fields& fields)
 {
-    myUserId = ReadInt32(fields[0]);
+    myUserId = ReadInt32(fields[in::UserOk::id]);
     AddChatLine(S(t::kSystem), S(t::kSendingPassword), colour::kBlack);
     SendToServer(Build(c2s::Pass, {c2s::kNoPassword}));
 }
 
-void ClientSession::HandlePassOk(const Fields& fields, const QByteArray&)
+void ClientSession::HandlePassOk(const Fields& fields)
 {
-    serverMotd = fields[0];
-    m_labels.labRoomName = fields[1];
-    m_labels.labWord = fields[2];
-    m_labels.labRounds = fields[3] + t::kRoundsOf + fields[4];
+    serverMotd = fields[in::PassOk::motd];
+    m_labels.labRoomName = fields[in::PassOk::server];
+    m_labels.labWord = fields[in::PassOk::word];
+    m_labels.labRounds = fields[in::PassOk::round] + t::kRoundsOf + fields[in::PassOk::rounds];
     Changed();
     AddChatLine(S(t::kSystem), S(t::kRequestingUserList), colour::kBlack);
     SendToServer(Build(c2s::UListReq));
 }
 
-void ClientSession::FinishLogin(const Fields&, const QByteArray&)
+void ClientSession::FinishLogin(const Fields&)
 {
     AddChatLine(S(t::kServer), S(t::kMotd) + W(serverMotd), colour::kMagenta);
     ClearPad();
@@ -390,19 +391,21 @@ QByteArray ClientSession::ListText(std::int32_t id) const
     return m_players.Text(id).value_or(QByteArray());
 }
 
-void ClientSession::AddUserListChunk(const Fields& fields, const QByteArray&)
+void ClientSession::AddUserListChunk(const Fields& fields)
 {
-    // Groups of four: id, name ("@" in front for the admin), away flag, score.
-    for (qsizetype at = 0; at + 4 <= fields.size(); at += 4) {
-        const std::int32_t id = ReadInt32(fields[at]);
-        QByteArray name = fields[at + 1];
+    // Groups of id, name ("@" in front for the admin), away flag, score.
+    using Group = in::UList;
+    for (qsizetype at = 0; at + Group::count <= fields.size(); at += Group::count) {
+        const std::int32_t id = ReadInt32(fields[at + Group::id]);
+        QByteArray name = fields[at + Group::nickname];
         if (name.startsWith('@')) {
             name.remove(0, 1);
             m_labels.labAdmin = name;
             adminUserId = id;
         }
-        const QByteArray score = fields[at + 3].isEmpty() ? QByteArray("0") : fields[at + 3];
-        m_players.Add(id, name, score, IsFlagZero(fields[at + 2]));
+        const QByteArray& score = fields[at + Group::score];
+        m_players.Add(id, name, score.isEmpty() ? QByteArray("0") : score,
+                      IsFlagZero(fields[at + Group::away]));
     }
     if (m_players.Count() == 1)
         EnterPracticeMode();
@@ -422,27 +425,29 @@ void ClientSession::EnterPracticeMode()
     AddChatLine(S(t::kSystem), S(t::kPractice), colour::kRed);
 }
 
-void ClientSession::AddJoinedUser(const Fields& fields, const QByteArray&)
+void ClientSession::AddJoinedUser(const Fields& fields)
 {
-    const std::int32_t id = ReadInt32(fields[0]);
-    AddChatLine(S(t::kSystem), S(t::kJoinedPrefix) + W(fields[1]) + S(t::kJoinedSuffix), colour::kBlue);
-    if (!m_players.Add(id, fields[1], "0", false))
+    const std::int32_t id = ReadInt32(fields[in::Join::id]);
+    const QByteArray& nickname = fields[in::Join::nickname];
+    AddChatLine(S(t::kSystem), S(t::kJoinedPrefix) + W(nickname) + S(t::kJoinedSuffix), colour::kBlue);
+    if (!m_players.Add(id, nickname, "0", false))
         return;
     PlaySoundEvent(1);
     if (m_players.Count() == 2) {
         m_controls.cmdStartGameSkipGo = true;
         m_controls.gameButtonColour = ButtonColour::Green;
     }
-    if (IsFlagZero(fields[2]))
+    if (IsFlagZero(fields[in::Join::away]))
         m_players.SetBold(id, true);
     Changed();
 }
 
-void ClientSession::HandlePart(const Fields& fields, const QByteArray&)
+void ClientSession::HandlePart(const Fields& fields)
 {
-    const std::int32_t id = ReadInt32(fields[0]);
+    const std::int32_t id = ReadInt32(fields[in::Part::id]);
     // The line is written even for an id the list does not hold.
-    AddChatLine(S(t::kServer), W(ListText(id)) + S(t::kHasLeft) + W(fields[1]) + S(t::kHasLeftEnd),
+    AddChatLine(S(t::kServer),
+                W(ListText(id)) + S(t::kHasLeft) + W(fields[in::Part::reason]) + S(t::kHasLeftEnd),
                 colour::kBlue);
     m_players.Remove(id);
     if (m_players.Count() < 2) {
@@ -457,47 +462,50 @@ void ClientSession::HandlePart(const Fields& fields, const QByteArray&)
     }
 }
 
-void ClientSession::HandleSay(const Fields& fields, const QByteArray&)
+void ClientSession::HandleSay(const Fields& fields)
 {
-    if (const auto speaker = m_players.Text(ReadInt32(fields[0])))
-        AddChatLine(W(*speaker), W(fields[1]), colour::kBlack);
+    if (const auto speaker = m_players.Text(ReadInt32(fields[in::Say::id])))
+        AddChatLine(W(*speaker), W(fields[in::Say::text]), colour::kBlack);
 }
 
-void ClientSession::HandleUserAction(const Fields& fields, const QByteArray&)
+void ClientSession::HandleUserAction(const Fields& fields)
 {
-    if (const auto actor = m_players.Text(ReadInt32(fields[0])))
-        AddChatLine(S(t::kSystem), S(t::kActionPrefix) + W(*actor) + QLatin1Char(' ') + W(fields[1]),
+    if (const auto actor = m_players.Text(ReadInt32(fields[in::UserAction::id])))
+        AddChatLine(S(t::kSystem),
+                    S(t::kActionPrefix) + W(*actor) + QLatin1Char(' ') + W(fields[in::UserAction::text]),
                     colour::kBlue, ChatForm::Plain);
 }
 
-void ClientSession::HandleAway(const Fields& fields, const QByteArray&)
+void ClientSession::HandleAway(const Fields& fields)
 {
-    m_players.SetBold(ReadInt32(fields[0]), IsFlagZero(fields[1]));
+    m_players.SetBold(ReadInt32(fields[in::Away::id]), IsFlagZero(fields[in::Away::away]));
 }
 
-void ClientSession::HandleNickChange(const Fields& fields, const QByteArray&)
+void ClientSession::HandleNickChange(const Fields& fields)
 {
-    const std::int32_t id = ReadInt32(fields[0]);
+    const std::int32_t id = ReadInt32(fields[in::NickChg::id]);
     const auto old = m_players.Text(id);
     if (!old)
         return;
-    AddChatLine(S(t::kSystem), S(t::kNickPrefix) + W(*old) + S(t::kNowKnownAs) + W(fields[1]) + QLatin1Char('.'),
+    const QByteArray& nickname = fields[in::NickChg::nickname];
+    AddChatLine(S(t::kSystem),
+                S(t::kNickPrefix) + W(*old) + S(t::kNowKnownAs) + W(nickname) + QLatin1Char('.'),
                 colour::kBlue);
-    m_players.SetText(id, fields[1]);
+    m_players.SetText(id, nickname);
     if (id == adminUserId) {
-        m_labels.labAdmin = fields[1];
+        m_labels.labAdmin = nickname;
         Changed();
     }
 }
 
-void ClientSession::HandleUserInfo(const Fields& fields, const QByteArray&)
+void ClientSession::HandleUserInfo(const Fields& fields)
 {
-    m_view.showUserInfo(fields.first(6));
+    m_view.showUserInfo(fields.first(in::UserInfo::count));
 }
 
-void ClientSession::HandleAdmin(const Fields& fields, const QByteArray&)
+void ClientSession::HandleAdmin(const Fields& fields)
 {
-    const std::int32_t id = ReadInt32(fields[0]);
+    const std::int32_t id = ReadInt32(fields[in::Admin::id]);
     const auto name = m_players.Text(id);
     if (!name)
         return;
@@ -507,38 +515,41 @@ void ClientSession::HandleAdmin(const Fields& fields, const QByteArray&)
     Changed();
 }
 
-void ClientSession::HandleKickInfo(const Fields& fields, const QByteArray&)
+void ClientSession::HandleKickInfo(const Fields& fields)
 {
-    const auto kicker = m_players.Text(ReadInt32(fields[0]));
-    const auto kicked = m_players.Text(ReadInt32(fields[1]));
+    const auto kicker = m_players.Text(ReadInt32(fields[in::KickInfo::admin]));
+    const auto kicked = m_players.Text(ReadInt32(fields[in::KickInfo::kicked]));
     if (kicker && kicked)
-        AddChatLine(S(t::kSystem), W(*kicker) + S(t::kHasKicked) + W(*kicked) + QStringLiteral(": ") + W(fields[2]),
+        AddChatLine(S(t::kSystem),
+                    W(*kicker) + S(t::kHasKicked) + W(*kicked) + QStringLiteral(": ") +
+                        W(fields[in::KickInfo::reason]),
                     colour::kBlue);
 }
 
-void ClientSession::HandleNotice(const Fields& fields, const QByteArray&)
+void ClientSession::HandleNotice(const Fields& fields)
 {
-    AddChatLine(S(t::kSystem), W(fields[0]), colour::kRed);
+    AddChatLine(S(t::kSystem), W(fields[in::Notice::text]), colour::kRed);
 }
 
-void ClientSession::HandleServerMessageText(const Fields&, const QByteArray& data)
+void ClientSession::HandleServerMessageText(const Fields& fields)
 {
-    AddChatLine(S(t::kAdmin), W(data), colour::kMagenta);
+    AddChatLine(S(t::kAdmin), W(fields[in::kText]), colour::kMagenta);
 }
 
-void ClientSession::HandleKickOp(const Fields&, const QByteArray& data)
+void ClientSession::HandleKickOp(const Fields& fields)
 {
-    AddChatLine(S(t::kSystem), S(t::kKickedByOperator) + W(data), colour::kRed);
+    AddChatLine(S(t::kSystem), S(t::kKickedByOperator) + W(fields[in::kText]), colour::kRed);
     SendToServer(Build(c2s::Nop, {"NOP"}));
 }
 
-void ClientSession::HandleServerQuit(const Fields&, const QByteArray& data)
+void ClientSession::HandleServerQuit(const Fields& fields)
 {
-    AddChatLine(S(t::kAdministrator), S(t::kServerHasQuit) + W(data) + QLatin1Char('.'), colour::kRed);
+    AddChatLine(S(t::kAdministrator), S(t::kServerHasQuit) + W(fields[in::kText]) + QLatin1Char('.'),
+                colour::kRed);
     OnClose();
 }
 
-void ClientSession::HandlePing(const Fields&, const QByteArray&)
+void ClientSession::HandlePing(const Fields&)
 {
     SendToServer(Build(c2s::Pong));
 }

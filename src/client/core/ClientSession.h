@@ -179,7 +179,10 @@ public:
     const NicknameFilter& nicknameFilter() const { return m_filter; }
 
     using Fields = QList<QByteArray>;
-    using Handler = void (ClientSession::*)(const Fields& fields, const QByteArray& data);
+    // A handler gets the fields of its message, each cut to what the client
+    // keeps of it (the catalogue's lengths), so no server can make a line,
+    // label or tip longer than those.
+    using Handler = void (ClientSession::*)(const Fields& fields);
 
 private:
     struct Route {
@@ -190,45 +193,45 @@ private:
     static const QHash<QByteArray, Route>& DispatchTable();
 
     // login
-    void HandleServerGreeting(const Fields&, const QByteArray&);
-    void HandleOldVersion(const Fields&, const QByteArray&);
-    void HandleUserOk(const Fields&, const QByteArray&);
-    void HandlePassOk(const Fields&, const QByteArray&);
-    void FinishLogin(const Fields&, const QByteArray&);
+    void HandleServerGreeting(const Fields&);
+    void HandleOldVersion(const Fields&);
+    void HandleUserOk(const Fields&);
+    void HandlePassOk(const Fields&);
+    void FinishLogin(const Fields&);
     // room
-    void AddUserListChunk(const Fields&, const QByteArray&);
-    void AddJoinedUser(const Fields&, const QByteArray&);
-    void HandlePart(const Fields&, const QByteArray&);
-    void HandleSay(const Fields&, const QByteArray&);
-    void HandleUserAction(const Fields&, const QByteArray&);
-    void HandleAway(const Fields&, const QByteArray&);
-    void HandleNickChange(const Fields&, const QByteArray&);
-    void HandleUserInfo(const Fields&, const QByteArray&);
-    void HandleAdmin(const Fields&, const QByteArray&);
-    void HandleKickInfo(const Fields&, const QByteArray&);
-    void HandleNotice(const Fields&, const QByteArray&);
-    void HandleServerMessageText(const Fields&, const QByteArray&);
-    void HandleKickOp(const Fields&, const QByteArray&);
-    void HandleServerQuit(const Fields&, const QByteArray&);
-    void HandlePing(const Fields&, const QByteArray&);
+    void AddUserListChunk(const Fields&);
+    void AddJoinedUser(const Fields&);
+    void HandlePart(const Fields&);
+    void HandleSay(const Fields&);
+    void HandleUserAction(const Fields&);
+    void HandleAway(const Fields&);
+    void HandleNickChange(const Fields&);
+    void HandleUserInfo(const Fields&);
+    void HandleAdmin(const Fields&);
+    void HandleKickInfo(const Fields&);
+    void HandleNotice(const Fields&);
+    void HandleServerMessageText(const Fields&);
+    void HandleKickOp(const Fields&);
+    void HandleServerQuit(const Fields&);
+    void HandlePing(const Fields&);
     // game (GameMessages.cpp) and drawing: filled by the game display and
     // drawing work
-    void HandleGameRunning(const Fields&, const QByteArray&);
-    void HandleGameIsBeingSetUp(const Fields&, const QByteArray&);
-    void HandleNewRound(const Fields&, const QByteArray&);
-    void HandleNewArtist(const Fields&, const QByteArray&);
-    void HandleNewWord(const Fields&, const QByteArray&);
-    void HandleHint(const Fields&, const QByteArray&);
-    void HandleWordFound(const Fields&, const QByteArray&);
-    void HandlePointsChange(const Fields&, const QByteArray&);
-    void HandleResetScores(const Fields&, const QByteArray&);
-    void HandleWordSkipped(const Fields&, const QByteArray&);
-    void HandleEndOfRound(const Fields&, const QByteArray&);
-    void HandleWinner(const Fields&, const QByteArray&);
-    void HandleNoWordLists(const Fields&, const QByteArray&);
-    void AddWordlistNames(const Fields&, const QByteArray&);
-    void HandleWordListEnd(const Fields&, const QByteArray&);
-    void HandleDrawCommand(const Fields&, const QByteArray&);
+    void HandleGameRunning(const Fields&);
+    void HandleGameIsBeingSetUp(const Fields&);
+    void HandleNewRound(const Fields&);
+    void HandleNewArtist(const Fields&);
+    void HandleNewWord(const Fields&);
+    void HandleHint(const Fields&);
+    void HandleWordFound(const Fields&);
+    void HandlePointsChange(const Fields&);
+    void HandleResetScores(const Fields&);
+    void HandleWordSkipped(const Fields&);
+    void HandleEndOfRound(const Fields&);
+    void HandleWinner(const Fields&);
+    void HandleNoWordLists(const Fields&);
+    void AddWordlistNames(const Fields&);
+    void HandleWordListEnd(const Fields&);
+    void HandleDrawCommand(const Fields&);
 
     // The input boxes of both windows, enabled or disabled together.
     void SetChatInputs(bool enabled);

@@ -13,7 +13,7 @@
 
 namespace dv::client {
 
-void ClientSession::HandleDrawCommand(const Fields& fields, const QByteArray&)
+void ClientSession::HandleDrawCommand(const Fields& fields)
 {
     if (const auto command = DecodeRelayedDraw(m_command, fields))
         m_pad.Replay(*command);

@@ -17,6 +17,7 @@ namespace dv::client {
 
 using namespace msg;
 namespace t = text;
+namespace in = s2c::field;
 using namespace linetext;
 
 // ---- game controls -------------------------------------------------------------------
@@ -66,33 +67,33 @@ void ClientSession::MarkArtist(std::int32_t id)
 
 // ---- game messages ---------------------------------------------------------------------
 
-void ClientSession::HandleGameRunning(const Fields& fields, const QByteArray&)
+void ClientSession::HandleGameRunning(const Fields& fields)
 {
-    const std::int32_t id = ReadInt32(fields[0]);
+    const std::int32_t id = ReadInt32(fields[in::GameRunning::artist]);
     if (!m_players.Contains(id))
         return;
     MarkArtist(id);
-    m_labels.labWord = fields[1] + t::kEllipsis;
+    m_labels.labWord = fields[in::GameRunning::hint] + t::kEllipsis;
     Changed();
 }
 
-void ClientSession::HandleGameIsBeingSetUp(const Fields&, const QByteArray&)
+void ClientSession::HandleGameIsBeingSetUp(const Fields&)
 {
     AddChatLine(S(t::kSystem), W(m_labels.labAdmin) + S(t::kSettingUpGame), colour::kRed);
 }
 
-void ClientSession::HandleNewRound(const Fields& fields, const QByteArray&)
+void ClientSession::HandleNewRound(const Fields& fields)
 {
     AddChatLine(S(t::kSystem), S(t::kNewRound), colour::kBlue);
-    m_labels.labRounds = fields[0] + t::kRoundsOfTen;
+    m_labels.labRounds = fields[in::NewRound::round] + t::kRoundsOfTen;
     m_labels.labWord.clear();
     Changed();
     ResetDrawingTools();
 }
 
-void ClientSession::HandleNewArtist(const Fields& fields, const QByteArray&)
+void ClientSession::HandleNewArtist(const Fields& fields)
 {
-    const std::int32_t id = ReadInt32(fields[0]);
+    const std::int32_t id = ReadInt32(fields[in::NewArtist::id]);
     const auto name = m_players.Text(id);
     if (!name)
         return;
@@ -100,24 +101,25 @@ void ClientSession::HandleNewArtist(const Fields& fields, const QByteArray&)
     MarkArtist(id);
 }
 
-void ClientSession::HandleNewWord(const Fields& fields, const QByteArray&)
+void ClientSession::HandleNewWord(const Fields& fields)
 {
-    m_labels.labWord = fields[0];
+    m_labels.labWord = fields[in::NewWord::word];
     Changed();
 }
 
-void ClientSession::HandleHint(const Fields& fields, const QByteArray&)
+void ClientSession::HandleHint(const Fields& fields)
 {
-    AddChatLine(S(t::kSystem), S(t::kHintPrefix) + W(fields[0]) + S(t::kEllipsis), colour::kRed);
+    const QByteArray& hint = fields[in::Hint::hint];
+    AddChatLine(S(t::kSystem), S(t::kHintPrefix) + W(hint) + S(t::kEllipsis), colour::kRed);
     if (myUserId == artistUserId)
         return;  // the artist keeps the whole word
-    m_labels.labWord = fields[0] + t::kEllipsis;
+    m_labels.labWord = hint + t::kEllipsis;
     Changed();
 }
 
-void ClientSession::HandleWordFound(const Fields& fields, const QByteArray&)
+void ClientSession::HandleWordFound(const Fields& fields)
 {
-    const std::int32_t id = ReadInt32(fields[1]);
+    const std::int32_t id = ReadInt32(fields[in::WordFound::id]);
     const auto name = m_players.Text(id);
     if (!name)
         return;
@@ -125,36 +127,38 @@ void ClientSession::HandleWordFound(const Fields& fields, const QByteArray&)
     m_players.SetColour(id, colour::kFoundWord);
 }
 
-void ClientSession::HandlePointsChange(const Fields& fields, const QByteArray&)
+void ClientSession::HandlePointsChange(const Fields& fields)
 {
-    m_players.SetScore(ReadInt32(fields[0]), fields[1]);
+    m_players.SetScore(ReadInt32(fields[in::PointsChg::id]), fields[in::PointsChg::score]);
 }
 
-void ClientSession::HandleResetScores(const Fields&, const QByteArray&)
+void ClientSession::HandleResetScores(const Fields&)
 {
     ResetScores();
 }
 
-void ClientSession::HandleWordSkipped(const Fields& fields, const QByteArray&)
+void ClientSession::HandleWordSkipped(const Fields& fields)
 {
-    AddChatLine(S(t::kSystem), W(artistName) + S(t::kSkippedTheWord) + W(fields[0]) + QLatin1Char('.'),
+    AddChatLine(S(t::kSystem),
+                W(artistName) + S(t::kSkippedTheWord) + W(fields[in::WordSkipped::word]) + QLatin1Char('.'),
                 colour::kRed);
     m_players.SetAllColours(colour::kBlack);
 }
 
-void ClientSession::HandleEndOfRound(const Fields& fields, const QByteArray&)
+void ClientSession::HandleEndOfRound(const Fields& fields)
 {
     m_controls.cmdStartGameSkipGo = false;
     Changed();
-    AddChatLine(S(t::kSystem), S(t::kRoundOver) + W(fields[0]) + QLatin1Char('!'), colour::kRed);
+    AddChatLine(S(t::kSystem), S(t::kRoundOver) + W(fields[in::EndOfRound::word]) + QLatin1Char('!'),
+                colour::kRed);
     SetChatInputs(true);
     Changed();
     m_players.SetAllColours(colour::kBlack);
 }
 
-void ClientSession::HandleWinner(const Fields& fields, const QByteArray&)
+void ClientSession::HandleWinner(const Fields& fields)
 {
-    const auto name = m_players.Text(ReadInt32(fields[0]));
+    const auto name = m_players.Text(ReadInt32(fields[in::Winner::id]));
     if (!name)
         return;
     m_controls.cmdStartGameSkipGo = false;
@@ -167,17 +171,17 @@ void ClientSession::HandleWinner(const Fields& fields, const QByteArray&)
     Changed();
 }
 
-void ClientSession::HandleNoWordLists(const Fields&, const QByteArray&)
+void ClientSession::HandleNoWordLists(const Fields&)
 {
     m_view.noWordLists();
 }
 
-void ClientSession::AddWordlistNames(const Fields& fields, const QByteArray&)
+void ClientSession::AddWordlistNames(const Fields& fields)
 {
     m_view.addWordListNames(WordListNames(fields));
 }
 
-void ClientSession::HandleWordListEnd(const Fields&, const QByteArray&)
+void ClientSession::HandleWordListEnd(const Fields&)
 {
     m_view.wordListsComplete();
 }

@@ -50,11 +50,8 @@ std::optional<QByteArray> StartGameFrame(const GameSettings& settings)
 {
     if (settings.wordLists.isEmpty())
         return std::nullopt;
-    QByteArray lists;
-    for (const QByteArray& name : settings.wordLists)
-        lists += kListSeparator + name;
     return msg::Build(msg::c2s::StartGame, {settings.roomName, settings.description, settings.playerLimit,
-                                            settings.totalRounds, lists});
+                                            settings.totalRounds, msg::EncodeNameList(settings.wordLists)});
 }
 
 } // namespace dv::client

@@ -163,7 +163,7 @@ void UserCommands::Nick(const Words& words)
     m_session.profileNickname = nickname;
     if (hooks.nicknameChanged)
         hooks.nicknameChanged();
-    const QByteArray shown = CutTo(nickname, c2s::NickChg.fields[0].cut);
+    const QByteArray shown = Cut(c2s::NickChg, c2s::field::kText, nickname);
     m_session.SendToServer(Build(c2s::NickChg, {shown}));
     // Offline both ids are 0: that does not make us the admin of anything.
     if (m_session.myUserId != 0 && m_session.myUserId == m_session.adminUserId)

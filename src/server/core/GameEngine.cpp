@@ -74,7 +74,7 @@ void GameEngine::onGetWordLists(int slot)
         m_room.broadcast(msg::Build(s2c::GameIsBeingSetUp), slot);
 }
 
-QByteArray GameEngine::PickWord(QByteArrayView lists)
+QByteArray GameEngine::PickWord(const QList<QByteArray>& lists)
 {
     const WordLists::Pick pick = m_wordLists.pickWord(lists, m_random);
     if (pick.word.isEmpty()) {
@@ -141,16 +141,15 @@ int GameEngine::FindWinner() const
     return winner;
 }
 
-void GameEngine::onStartGame(int slot, QByteArrayView data)
+void GameEngine::onStartGame(int slot, const QList<QByteArray>& fields)
 {
-    const QList<QByteArray> fields = SplitFields(data);
-    if (fields.size() < 5) {
+    namespace in = msg::c2s::field;
+    if (fields.size() <= in::StartGame::lists) {
         m_room.send(slot, msg::Build(s2c::Notice, {texts::kStartGameNeedsFields}));
         return;
     }
     QList<QByteArray> lists;
-    for (const QByteArray& name : SplitFields(
-             QByteArrayView(fields[4]).sliced(qMin<qsizetype>(1, fields[4].size())), kListSeparator)) {
+    for (const QByteArray& name : msg::DecodeNameList(fields[in::StartGame::lists])) {
         if (m_wordLists.contains(name))
             lists.append(name);
     }
@@ -160,8 +159,7 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
     }
 
     m_room.setStatus(slot, QString::fromLatin1(texts::kStartedGame));
-    const QByteArray gameWordLists = JoinFields(lists, kListSeparator);
-    const QByteArray word = PickWord(gameWordLists);
+    const QByteArray word = PickWord(lists);
     if (word.isEmpty())
         return;
     const std::optional<Artist> artist = ChooseArtist(); // the sender is logged in: never empty
@@ -174,7 +172,7 @@ void GameEngine::onStartGame(int slot, QByteArrayView data)
     m_roomDescription = fields[1];
     m_playerLimit = ReadInt32(fields[2]);
     m_totalRounds = ReadInt32(fields[3]);
-    m_gameWordLists = gameWordLists;
+    m_gameWordLists = lists;
     m_currentWord = word;
     // Not a rule of the round: a hint left from a game this start replaced
     // would otherwise reach players who join now.

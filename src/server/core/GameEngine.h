@@ -42,7 +42,8 @@ public:
 
     // ---- hooks called by the session core ------------------------------------
     void onGetWordLists(int slot);
-    void onStartGame(int slot, QByteArrayView data);
+    // The fields of "STARTGAME", whatever their number.
+    void onStartGame(int slot, const QList<QByteArray>& fields);
     void onSkipWord(int slot);
     // A chat line while a round is open; true when it was counted as a find
     // (the line is then neither relayed nor logged).
@@ -65,7 +66,7 @@ public:
     int TotalRounds() const { return m_totalRounds; }
     int FoundCount() const { return m_foundCount; }
     int scorePool() const { return m_scorePool; }
-    const QByteArray& GameWordLists() const { return m_gameWordLists; }
+    const QList<QByteArray>& GameWordLists() const { return m_gameWordLists; }
 
     // Interval of tmrGameTime at program start; later rounds use guessTimeMs.
     static constexpr int kFirstGuessTimeMs = 40000;
@@ -86,7 +87,7 @@ private:
     void DealNewWord(bool announceRound);
     // A word from the game's lists; when none gives one the game is stopped,
     // the players and the operator told, and the result is empty.
-    QByteArray PickWord(QByteArrayView lists);
+    QByteArray PickWord(const QList<QByteArray>& lists);
     void GameTimeTick();
     void GameScoreTick();
     void ArtistLeft();
@@ -105,7 +106,7 @@ private:
     QByteArray m_roomDescription;
     std::int32_t m_playerLimit = 0;
     int m_totalRounds = 0;
-    QByteArray m_gameWordLists;
+    QList<QByteArray> m_gameWordLists;
     int m_currentRound = 0;
     QByteArray m_currentWord;
     QByteArray m_currentHint;

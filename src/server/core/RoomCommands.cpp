@@ -17,57 +17,61 @@
 namespace dv {
 
 namespace s2c = msg::s2c;
+namespace in = msg::c2s::field;
 using texts::Text;
 
-void ServerCore::onSay(int slot, const Frame& frame)
+void ServerCore::onSay(int slot, const Fields& fields)
 {
+    const QByteArray& text = fields[in::kText];
     const bool roundWasOpen = m_game->RoundOpen();
-    if (roundWasOpen && m_game->CheckGuess(frame.data, slot))
+    if (roundWasOpen && m_game->CheckGuess(text, slot))
         return;
     const ConnectionSlot& s = m_slots[slot];
     if (s.isFree())
         return;
-    const QString chatLine = roundWasOpen ? QString() : texts::ChatLine(s.nickname, frame.data);
-    BroadcastFrame(msg::Build(s2c::Say, {NumberText(s.connectionId), frame.data}), -1);
+    const QString chatLine = roundWasOpen ? QString() : texts::ChatLine(s.nickname, text);
+    BroadcastFrame(msg::Build(s2c::Say, {NumberText(s.connectionId), text}), -1);
     if (!roundWasOpen)
         m_console.log(LogKind::Chat, LogIcon::Information, chatLine);
 }
 
-void ServerCore::onUserAction(int slot, const Frame& frame)
+void ServerCore::onUserAction(int slot, const Fields& fields)
 {
-    BroadcastFrame(msg::Build(s2c::UserAction, {NumberText(m_slots[slot].connectionId), frame.data}), slot);
+    BroadcastFrame(msg::Build(s2c::UserAction, {NumberText(m_slots[slot].connectionId), fields[in::kText]}),
+                   slot);
 }
 
-void ServerCore::onAway(int slot, const Frame& frame)
+void ServerCore::onAway(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
-    s.awayFlag = ReadInt32(frame.data);
-    BroadcastFrame(msg::Build(s2c::Away, {NumberText(s.connectionId), frame.data}), slot);
+    const QByteArray& away = fields[in::kText];
+    s.awayFlag = ReadInt32(away);
+    BroadcastFrame(msg::Build(s2c::Away, {NumberText(s.connectionId), away}), slot);
 }
 
-void ServerCore::onNickChange(int slot, const Frame& frame)
+void ServerCore::onNickChange(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
-    s.nickname = CutTo(frame.data, 30);
+    s.nickname = fields[in::kText];
     setRow(slot, texts::Shown(s.nickname), Text(texts::kNicknameChanged));
     BroadcastFrame(msg::Build(s2c::NickChg, {NumberText(s.connectionId), s.nickname}), -1);
 }
 
-void ServerCore::onNewInfo(int slot, const Frame& frame)
+void ServerCore::onNewInfo(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
     setRow(slot, QString(), Text(texts::kProfileChanged));
-    s.infoText = CutTo(frame.data, 60);
+    s.infoText = fields[in::kText];
     BroadcastFrame(msg::Build(s2c::InfoChg, {NumberText(s.connectionId), s.infoText}), -1);
 }
 
-void ServerCore::onPart(int slot, const Frame& frame)
+void ServerCore::onPart(int slot, const Fields& fields)
 {
-    m_slots[slot].quitReason = CutTo(frame.data, s2c::kPartReasonCut);
+    m_slots[slot].quitReason = fields[in::kText];
     CloseSlot(slot);
 }
 
-void ServerCore::onAdmin(int slot, const Frame& frame)
+void ServerCore::onAdmin(int slot, const Fields& fields)
 {
     // The role goes only to a player who is alone in the room.
     for (int i = 1; i <= m_slots.size(); ++i) {
@@ -76,12 +80,12 @@ void ServerCore::onAdmin(int slot, const Frame& frame)
     }
     ConnectionSlot& s = m_slots[slot];
     s.isAdmin = true;
-    BroadcastFrame(msg::Build(s2c::Admin, {NumberText(s.connectionId), frame.data}), slot);
+    BroadcastFrame(msg::Build(s2c::Admin, {NumberText(s.connectionId), fields[in::kText]}), slot);
 }
 
-void ServerCore::onUserInfo(int slot, const Frame& frame)
+void ServerCore::onUserInfo(int slot, const Fields& fields)
 {
-    const int target = slotOf(ReadInt32(frame.data));
+    const int target = slotOf(ReadInt32(fields[in::kText]));
     if (target == 0)
         return;
     const ConnectionSlot& t = m_slots[target];
@@ -91,20 +95,18 @@ void ServerCore::onUserInfo(int slot, const Frame& frame)
         setRow(slot, QString(), status);
 }
 
-void ServerCore::onKick(int slot, const Frame& frame)
+void ServerCore::onKick(int slot, const Fields& fields)
 {
     if (!m_slots[slot].isAdmin)
         return;
-    const QList<QByteArray> fields = SplitFields(frame.data);
-    if (fields.size() < 2)
-        return;
-    BroadcastFrame(msg::Build(s2c::KickInfo, {NumberText(m_slots[slot].connectionId), fields[0], fields[1]}),
-                   -1);
-    const int target = slotOf(ReadInt32(fields[0]));
+    const QByteArray& id = fields[in::Kick::id];
+    const QByteArray& reason = fields[in::Kick::reason];
+    BroadcastFrame(msg::Build(s2c::KickInfo, {NumberText(m_slots[slot].connectionId), id, reason}), -1);
+    const int target = slotOf(ReadInt32(id));
     if (target == 0)
         return;
     m_console.log(LogKind::Connections, LogIcon::Information, m_slots[target].rowName);
-    m_slots[target].quitReason = fields[1];
+    m_slots[target].quitReason = reason;
     const QString address = m_slots[target].ipAddress;
     const QByteArray nickname = m_slots[target].nickname;
     CloseSlot(target);

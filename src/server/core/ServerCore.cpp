@@ -15,6 +15,7 @@ namespace dv {
 
 namespace s2c = msg::s2c;
 namespace c2s = msg::c2s;
+namespace in = msg::c2s::field;
 using texts::Text;
 
 namespace {
@@ -36,12 +37,14 @@ bool SamePassword(QByteArrayView given, QByteArrayView expected)
 // One row of the dispatcher: a command word, the login state its sender must
 // be in, whether blank data is dropped, its handler, and the bucket that paces
 // it (the login steps and the keep-alive are not paced).
+// A drawing code has no catalogue entry here: its data is relayed as received.
 struct ServerCore::Command {
-    QByteArrayView word;
+    const msg::MessageSpec* spec;
     std::int16_t state;
     bool dropBlank;
-    void (ServerCore::*handler)(int slot, const Frame& frame);
+    Handler handler;
     Pace pace = Pace::Chat;
+    QByteArrayView word() const { return spec ? spec->wordView() : QByteArrayView(); }
 };
 
 ServerCore::EventScope::EventScope(ServerCore& core) : m_core(core)
@@ -64,34 +67,32 @@ ServerCore::EventScope::~EventScope()
 
 const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
 {
-    static const std::vector<Command> table = [] {
-        std::vector<Command> t = {
-            {c2s::Greeting.wordView(), kAnyState, false, &ServerCore::onGreeting, Pace::None},
-            {c2s::User.wordView(), kGreeted, false, &ServerCore::onUser, Pace::None},
-            {c2s::Pass.wordView(), kUserReceived, false, &ServerCore::onPass, Pace::None},
-            {c2s::Nick.wordView(), kNoState, false, nullptr, Pace::None},
-            {c2s::Pong.wordView(), kAnyState, false, &ServerCore::onPong, Pace::None},
-            {c2s::Say.wordView(), kLoggedIn, true, &ServerCore::onSay},
-            {c2s::NewInfo.wordView(), kLoggedIn, false, &ServerCore::onNewInfo},
-            {c2s::NickChg.wordView(), kLoggedIn, false, &ServerCore::onNickChange},
-            {c2s::UserAction.wordView(), kLoggedIn, true, &ServerCore::onUserAction},
-            {c2s::Away.wordView(), kLoggedIn, true, &ServerCore::onAway},
-            {c2s::Part.wordView(), kLoggedIn, true, &ServerCore::onPart},
-            {c2s::UListReq.wordView(), kLoggedIn, false, &ServerCore::onUserListRequest},
-            {c2s::Admin.wordView(), kLoggedIn, true, &ServerCore::onAdmin},
-            {c2s::UserInfo.wordView(), kLoggedIn, false, &ServerCore::onUserInfo},
-            {c2s::Kick.wordView(), kLoggedIn, false, &ServerCore::onKick},
-            {c2s::GetWordLists.wordView(), kLoggedIn, false, &ServerCore::onGetWordLists},
-            {c2s::Nop.wordView(), kAnyState, false, &ServerCore::onNop, Pace::None},
-            {c2s::StartGame.wordView(), kLoggedIn, true, &ServerCore::onStartGame, Pace::Game},
-            {c2s::SkipWord.wordView(), kLoggedIn, false, &ServerCore::onSkipWord},
-        };
-        for (const msg::MessageSpec* draw : msg::draw::kAll)
-            t.push_back({draw->wordView(), kLoggedIn, true, &ServerCore::onDraw, Pace::Drawing});
-        return t;
-    }();
+    static const Command table[] = {
+        {&c2s::Greeting, kAnyState, false, &ServerCore::onGreeting, Pace::None},
+        {&c2s::User, kGreeted, false, &ServerCore::onUser, Pace::None},
+        {&c2s::Pass, kUserReceived, false, &ServerCore::onPass, Pace::None},
+        {&c2s::Nick, kNoState, false, nullptr, Pace::None},
+        {&c2s::Pong, kAnyState, false, &ServerCore::onPong, Pace::None},
+        {&c2s::Say, kLoggedIn, true, &ServerCore::onSay},
+        {&c2s::NewInfo, kLoggedIn, false, &ServerCore::onNewInfo},
+        {&c2s::NickChg, kLoggedIn, false, &ServerCore::onNickChange},
+        {&c2s::UserAction, kLoggedIn, true, &ServerCore::onUserAction},
+        {&c2s::Away, kLoggedIn, true, &ServerCore::onAway},
+        {&c2s::Part, kLoggedIn, true, &ServerCore::onPart},
+        {&c2s::UListReq, kLoggedIn, false, &ServerCore::onUserListRequest},
+        {&c2s::Admin, kLoggedIn, true, &ServerCore::onAdmin},
+        {&c2s::UserInfo, kLoggedIn, false, &ServerCore::onUserInfo},
+        {&c2s::Kick, kLoggedIn, false, &ServerCore::onKick},
+        {&c2s::GetWordLists, kLoggedIn, false, &ServerCore::onGetWordLists},
+        {&c2s::Nop, kAnyState, false, &ServerCore::onNop, Pace::None},
+        {&c2s::StartGame, kLoggedIn, true, &ServerCore::onStartGame, Pace::Game},
+        {&c2s::SkipWord, kLoggedIn, false, &ServerCore::onSkipWord},
+    };
+    static const Command drawing{nullptr, kLoggedIn, true, nullptr, Pace::Drawing};
+    if (FindDrawCode(word))
+        return &drawing;
     for (const Command& command : table) {
-        if (command.word == word)
+        if (command.word() == word)
             return &command;
     }
     return nullptr;
@@ -627,10 +628,17 @@ void ServerCore::HandleClientMessage(const QByteArray& frameText, int slot)
     }
     if (command->dropBlank && IsBlankData(frame.data))
         return;
-    (this->*command->handler)(slot, frame);
+    if (!command->spec) {
+        onDraw(slot, frame);
+        return;
+    }
+    // Each field cut to what the server keeps of it; a frame short of a field
+    // its handler needs is ignored.
+    if (const std::optional<Fields> fields = msg::Parse(*command->spec, frame.data))
+        (this->*command->handler)(slot, *fields);
 }
 
-void ServerCore::onGreeting(int slot, const Frame& frame)
+void ServerCore::onGreeting(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
     if (s.loginState != kConnected) {
@@ -640,7 +648,8 @@ void ServerCore::onGreeting(int slot, const Frame& frame)
         CloseSlot(slot);
         return;
     }
-    const std::int64_t version = ReadInteger(frame.data);
+    const QByteArray& versionText = fields[in::kText];
+    const std::int64_t version = ReadInteger(versionText);
     if (version >= m_settings.minClientVersion) {
         s.loginState = kGreeted;
         s.clientVersion = version;
@@ -649,52 +658,40 @@ void ServerCore::onGreeting(int slot, const Frame& frame)
                       texts::ClientConnected(version, s.ipAddress));
         SendDATA(slot, msg::Build(s2c::Greeting, {ShortVersionText()}));
     } else {
-        m_console.log(LogKind::Connections, LogIcon::Information, texts::OldVersion(frame.data));
+        m_console.log(LogKind::Connections, LogIcon::Information, texts::OldVersion(versionText));
         s.loginState = kRefused;
         SendDATA(slot, msg::Build(s2c::OldVersion, {NumberText(m_settings.minClientVersion)}));
     }
 }
 
-void ServerCore::onUser(int slot, const Frame& frame)
+void ServerCore::onUser(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
-    const QList<QByteArray> fields = SplitFields(frame.data);
     s.loginState = kUserReceived;
     // Stored as received, in order; a short record stops at its first missing field.
-    for (int i = 0; i < fields.size() && i < 7; ++i) {
-        const QByteArray& field = fields[i];
-        switch (i) {
-        case 0:
-            s.nickname = field;
-            break;
-        case 1:
-            s.awayFlag = ReadInt32(field);
-            break;
-        case 2:
-            s.age = ReadInt32(field);
-            break;
-        case 3:
-            s.gender = field;
-            break;
-        case 4:
-            s.location = field;
-            break;
-        case 5:
-            s.homepage = field;
-            break;
-        case 6:
-            s.quote = field;
-            break;
-        }
-    }
-    if (fields.size() < 7)
-        return;
+    const qsizetype count = fields.size();
+    if (count > in::User::nickname)
+        s.nickname = fields[in::User::nickname];
+    if (count > in::User::away)
+        s.awayFlag = ReadInt32(fields[in::User::away]);
+    if (count > in::User::age)
+        s.age = ReadInt32(fields[in::User::age]);
+    if (count > in::User::gender)
+        s.gender = fields[in::User::gender];
+    if (count > in::User::location)
+        s.location = fields[in::User::location];
+    if (count > in::User::homepage)
+        s.homepage = fields[in::User::homepage];
+    if (count > in::User::quote)
+        s.quote = fields[in::User::quote];
+    else
+        return; // a short record gets no reply
     s.hasDrawn = false;
-    setRow(slot, texts::Shown(fields[0]), Text(texts::kAwaitingPassword));
+    setRow(slot, texts::Shown(s.nickname), Text(texts::kAwaitingPassword));
     SendDATA(slot, msg::Build(s2c::UserOk, {NumberText(s.connectionId)}));
 }
 
-void ServerCore::onPass(int slot, const Frame& frame)
+void ServerCore::onPass(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
     if (!m_settings.roomPassword.isEmpty()) {
@@ -707,7 +704,7 @@ void ServerCore::onPass(int slot, const Frame& frame)
                 CloseSlot(slot);
             return;
         }
-        if (!SamePassword(frame.data, m_settings.roomPassword)) {
+        if (!SamePassword(fields[in::kText], m_settings.roomPassword)) {
             m_console.log(LogKind::Connections, LogIcon::Error, texts::WrongPassword(s.rowName, s.ipAddress));
             if (m_passwords.recordFailure(s.ipAddress, now))
                 m_console.log(LogKind::Connections, LogIcon::Error, texts::PasswordLockout(s.ipAddress));
@@ -733,14 +730,15 @@ void ServerCore::onPass(int slot, const Frame& frame)
     }
 }
 
-void ServerCore::onUserListRequest(int slot, const Frame&)
+void ServerCore::onUserListRequest(int slot, const Fields&)
 {
     msg::GroupFrames list(s2c::UList);
     for (int i = 1; i <= m_slots.size(); ++i) {
         const ConnectionSlot& s = m_slots[i];
         if (!s.isLoggedIn())
             continue;
-        QByteArrayView nickname = QByteArrayView(s.nickname).first(std::min<qsizetype>(s.nickname.size(), 20));
+        QByteArrayView nickname =
+            QByteArrayView(s.nickname).first(std::min<qsizetype>(s.nickname.size(), s2c::kListedNickname));
         QByteArray adminNickname;
         if (s.isAdmin)
             nickname = adminNickname = QByteArray("@").append(nickname);
@@ -765,25 +763,25 @@ void ServerCore::onUserListRequest(int slot, const Frame&)
     }
 }
 
-void ServerCore::onPong(int slot, const Frame&)
+void ServerCore::onPong(int slot, const Fields&)
 {
     m_slots[slot].pingPending = 0;
     RestartPingTimer(slot, kPingIntervalMs);
 }
 
-void ServerCore::onNop(int, const Frame&) {}
+void ServerCore::onNop(int, const Fields&) {}
 
-void ServerCore::onGetWordLists(int slot, const Frame&)
+void ServerCore::onGetWordLists(int slot, const Fields&)
 {
     m_game->onGetWordLists(slot);
 }
 
-void ServerCore::onStartGame(int slot, const Frame& frame)
+void ServerCore::onStartGame(int slot, const Fields& fields)
 {
-    m_game->onStartGame(slot, frame.data);
+    m_game->onStartGame(slot, fields);
 }
 
-void ServerCore::onSkipWord(int slot, const Frame&)
+void ServerCore::onSkipWord(int slot, const Fields&)
 {
     m_game->onSkipWord(slot);
 }
@@ -812,7 +810,7 @@ void ServerCore::kickUser(std::int32_t connectionId, const QByteArray& reason)
     const int slot = slotOf(connectionId);
     if (slot == 0 || reason.trimmed().isEmpty())
         return;
-    const QByteArray cut = CutTo(reason, 512);
+    const QByteArray cut = msg::Cut(s2c::KickOp, s2c::field::kText, reason);
     ConnectionSlot& s = m_slots[slot];
     s.loginState = kRefused;
     s.quitReason = texts::kKickedByOperator + cut;

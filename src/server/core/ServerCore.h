@@ -109,6 +109,9 @@ public:
 
 private:
     struct Command;
+    using Fields = QList<QByteArray>;
+    // A handler gets the fields of its message, each cut as the catalogue says.
+    using Handler = void (ServerCore::*)(int slot, const Fields& fields);
     // The bucket a command's frames are paced by; None: not paced.
     enum class Pace { None = -1, Chat = 0, Drawing = 1, Game = 2 };
 
@@ -178,25 +181,25 @@ private:
     void announceListener(const char* message);
 
     // Handlers, one per command (see the table in ServerCore.cpp).
-    void onGreeting(int slot, const Frame& frame);
-    void onUser(int slot, const Frame& frame);
-    void onPass(int slot, const Frame& frame);
-    void onUserListRequest(int slot, const Frame& frame);
-    void onPong(int slot, const Frame& frame);
-    void onNop(int slot, const Frame& frame);
-    void onSay(int slot, const Frame& frame);
-    void onUserAction(int slot, const Frame& frame);
-    void onAway(int slot, const Frame& frame);
-    void onNickChange(int slot, const Frame& frame);
-    void onNewInfo(int slot, const Frame& frame);
-    void onPart(int slot, const Frame& frame);
-    void onAdmin(int slot, const Frame& frame);
-    void onUserInfo(int slot, const Frame& frame);
-    void onKick(int slot, const Frame& frame);
+    void onGreeting(int slot, const Fields& fields);
+    void onUser(int slot, const Fields& fields);
+    void onPass(int slot, const Fields& fields);
+    void onUserListRequest(int slot, const Fields& fields);
+    void onPong(int slot, const Fields& fields);
+    void onNop(int slot, const Fields& fields);
+    void onSay(int slot, const Fields& fields);
+    void onUserAction(int slot, const Fields& fields);
+    void onAway(int slot, const Fields& fields);
+    void onNickChange(int slot, const Fields& fields);
+    void onNewInfo(int slot, const Fields& fields);
+    void onPart(int slot, const Fields& fields);
+    void onAdmin(int slot, const Fields& fields);
+    void onUserInfo(int slot, const Fields& fields);
+    void onKick(int slot, const Fields& fields);
     void onDraw(int slot, const Frame& frame);
-    void onGetWordLists(int slot, const Frame& frame);
-    void onStartGame(int slot, const Frame& frame);
-    void onSkipWord(int slot, const Frame& frame);
+    void onGetWordLists(int slot, const Fields& fields);
+    void onStartGame(int slot, const Fields& fields);
+    void onSkipWord(int slot, const Fields& fields);
     void onUnknown(int slot, const QByteArray& frameText);
 
     NetworkEffects& m_network;

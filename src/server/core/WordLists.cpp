@@ -56,10 +56,9 @@ QList<QByteArray> WordLists::ReadWords(const QString& path)
     return words;
 }
 
-WordLists::Pick WordLists::pickWord(QByteArrayView listSet, RandomSource& random) const
+WordLists::Pick WordLists::pickWord(const QList<QByteArray>& lists, RandomSource& random) const
 {
     Pick pick;
-    const QList<QByteArray> lists = SplitFields(listSet, kListSeparator);
     if (lists.isEmpty())
         return pick;
     const int first = random.below(int(lists.size()));

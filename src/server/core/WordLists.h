@@ -33,11 +33,11 @@ public:
         QByteArray word;               // empty when no list of the set gave one
         QList<QByteArray> failedLists; // lists that could not be read or hold no word
     };
-    // One list of the set (names joined by byte 4, all of them ours) drawn at
+    // One list of the set (all of them ours) drawn at
     // random, one word of it drawn at random. A list that gives no word (it
     // cannot be read, or holds none) is passed over for the next one of the
     // set, in turn, until one gives a word or all have been tried.
-    Pick pickWord(QByteArrayView listSet, RandomSource& random) const;
+    Pick pickWord(const QList<QByteArray>& lists, RandomSource& random) const;
 
     // The words of one list file as PickWord counts them.
     static QList<QByteArray> ReadWords(const QString& path);
