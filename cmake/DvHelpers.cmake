@@ -77,6 +77,9 @@ function(dv_mark_windowless target)
   set_property(GLOBAL APPEND PROPERTY DV_WINDOWLESS_TARGETS ${target})
 endfunction()
 
+# Fails the configure step when one of the targets reaches, through its own
+# libraries, a library whose name matches the pattern (Qt modules as
+# "Qt6::Widgets", ours as "dv_shell").
 function(dv_check_links targets forbidden)
   foreach(target IN LISTS targets)
     set(seen "")
@@ -90,7 +93,7 @@ function(dv_check_links targets forbidden)
       get_target_property(links ${current} LINK_LIBRARIES)
       get_target_property(ilinks ${current} INTERFACE_LINK_LIBRARIES)
       foreach(lib IN LISTS links ilinks)
-        if(lib MATCHES "Qt6?::(${forbidden})$")
+        if(lib MATCHES "${forbidden}")
           message(FATAL_ERROR "${target} must not link ${lib} (through ${current})")
         endif()
         if(lib MATCHES "^dv_")
@@ -101,9 +104,31 @@ function(dv_check_links targets forbidden)
   endforeach()
 endfunction()
 
+# Fails the configure step when a source of one of the targets includes one
+# of the headers (a pattern such as "QTimer|QElapsedTimer").
+function(dv_check_includes targets forbidden)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+      if(NOT EXISTS ${source})
+        continue()
+      endif()
+      file(STRINGS ${source} hits REGEX "^#include <(${forbidden})>")
+      if(hits)
+        message(FATAL_ERROR "${target} must not have \"${hits}\" (in ${source})")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The cores get their timers and clock handed in (Timer.h), so neither the
+# timer shell nor QTimer may reach them, though QTimer is Qt Core.
 function(dv_check_layering)
   get_property(pure GLOBAL PROPERTY DV_PURE_TARGETS)
-  dv_check_links("${pure}" "Widgets|Network|Multimedia")
+  dv_check_links("${pure}" "^Qt6?::(Widgets|Network|Multimedia)$|^dv_shell$")
+  dv_check_includes("${pure}" "QTimer|QElapsedTimer")
   get_property(windowless GLOBAL PROPERTY DV_WINDOWLESS_TARGETS)
-  dv_check_links("${windowless}" "Widgets|Gui|Multimedia")
+  dv_check_links("${windowless}" "^Qt6?::(Widgets|Gui|Multimedia)$")
 endfunction()

@@ -19,6 +19,7 @@
 // idle     --connections logged in, answering "PING" for --seconds; the
 //          resident memory of --server-pid per connection.
 
+#include "Constants.h"
 #include "LoadClients.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ using namespace dv::bench;
 struct Options {
     std::string scenario;
     std::string label = "server";
-    int port = 2020;
+    int port = dv::kGamePort;
     int receivers = 40;
     long long frames = 100000;
     int rate = 500;

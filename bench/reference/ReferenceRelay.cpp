@@ -18,6 +18,7 @@
 
 #include "RawWire.h"
 
+#include "Constants.h"
 #include "Drawing.h"
 #include "Messages.h"
 #include "Version.h"

@@ -16,9 +16,6 @@ std::int64_t VersionNumber();
 // Major and minor only, as the server greeting carries it ("099").
 QByteArray ShortVersionText();
 
-// The oldest client the server lets in.
-inline constexpr std::int64_t kMinClientVersion = 99304;
-
 inline constexpr char kClientGreeting[] = "DOODLEVOX_CLIENT";
 inline constexpr char kServerGreeting[] = "DOODLEVOX_SERVER";
 

@@ -87,7 +87,7 @@ TEST_F(RealServer, ClientLogsInThroughTheBrowserAndSeesASecondPlayer)
     EXPECT_NE(client.session().myUserId, 0);
 
     RawPlayer second;
-    ASSERT_TRUE(second.connectTo(kServerPort));
+    ASSERT_TRUE(second.connectTo(kGamePort));
     second.logIn("Sketcher");
     ASSERT_TRUE(client.waitForLine("<SYSTEM>: ** Sketcher has joined the room!"));
     EXPECT_EQ(w.lvwUsers->model()->rowCount(), 2);

@@ -3,6 +3,7 @@
 // Server.ini the test writes. Players are bots on real sockets.
 
 #include "Bot.h"
+#include "Constants.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,6 @@ using dv::bot::Bot;
 
 namespace {
 
-constexpr quint16 kPort = 2020;
 constexpr int kWaitMs = 10000;
 
 QString BinDir()
@@ -56,7 +56,7 @@ struct Player {
     bool logIn()
     {
         QSignalSpy loggedIn(&bot, &Bot::loggedIn);
-        bot.connectTo(QStringLiteral("127.0.0.1"), kPort);
+        bot.connectTo(QStringLiteral("127.0.0.1"), kGamePort);
         return loggedIn.wait(kWaitMs);
     }
     // The data of the first frame with that command word since `from`.
@@ -127,8 +127,8 @@ protected:
     {
         {
             QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, kPort))
-                GTEST_SKIP() << "port " << kPort << " is taken by another program on this machine";
+            if (!probe.listen(QHostAddress::LocalHost, kGamePort))
+                GTEST_SKIP() << "port " << kGamePort << " is taken by another program on this machine";
         }
         m_server.start(m_program, {QStringLiteral("--headless")});
         ASSERT_TRUE(m_server.waitForStarted(kWaitMs));

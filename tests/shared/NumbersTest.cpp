@@ -1,3 +1,4 @@
+#include "Constants.h"
 #include "Numbers.h"
 #include "Version.h"
 

@@ -4,6 +4,7 @@
 // the fixed port is theirs.
 
 #include "ClientTestKit.h"
+#include "Constants.h"
 #include "wSetupGame.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 
 namespace dv::client::testing {
 
-inline constexpr quint16 kServerPort = 2020;
 
 class RealServer : public ::testing::Test {
 protected:
@@ -28,8 +28,8 @@ protected:
             GTEST_SKIP() << "Doodlevox_Server is not built yet (looked for " << program.toStdString() << ")";
         {
             QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, kServerPort))
-                GTEST_SKIP() << "port " << kServerPort << " is taken by another program on this machine";
+            if (!probe.listen(QHostAddress::LocalHost, kGamePort))
+                GTEST_SKIP() << "port " << kGamePort << " is taken by another program on this machine";
         }
         m_server.setWorkingDirectory(QFileInfo(program).absolutePath());
         m_server.setProcessChannelMode(QProcess::MergedChannels);
@@ -39,7 +39,7 @@ protected:
         const bool listening = QTest::qWaitFor(
             [] {
                 QTcpSocket knock;
-                knock.connectToHost(QHostAddress::LocalHost, kServerPort);
+                knock.connectToHost(QHostAddress::LocalHost, kGamePort);
                 return knock.waitForConnected(200);
             },
             10000);

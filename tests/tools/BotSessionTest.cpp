@@ -1,5 +1,6 @@
 #include "BotSession.h"
 
+#include "Constants.h"
 #include "Messages.h"
 #include "Version.h"
 
@@ -198,8 +199,8 @@ TEST_F(BotSessionTest, RandomStrokesAreContinuousAndStayOnThePad)
                 EXPECT_EQ(std::make_pair(x1, y1), *end) << "each segment starts where the last ended";
             }
             for (const auto& [x, y] : {std::pair(x1, y1), std::pair(x2, y2)}) {
-                EXPECT_TRUE(x >= 0 && x < bot::StrokeGenerator::kPadWidth) << x;
-                EXPECT_TRUE(y >= 0 && y < bot::StrokeGenerator::kPadHeight) << y;
+                EXPECT_TRUE(x >= 0 && x < kPadWidth) << x;
+                EXPECT_TRUE(y >= 0 && y < kPadHeight) << y;
             }
             end = std::pair(x2, y2);
         }

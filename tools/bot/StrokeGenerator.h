@@ -3,6 +3,7 @@
 // and then a new colour or brush), then runs as "FH" segments, each starting
 // where the previous one ended, wandering inside the pad.
 
+#include "Constants.h"
 #include "Drawing.h"
 #include "Timer.h"
 
@@ -10,10 +11,6 @@ namespace dv::bot {
 
 class StrokeGenerator {
 public:
-    static constexpr int kPadWidth = 507;
-    static constexpr int kPadHeight = 318;
-    static constexpr int kPaletteSize = 24;
-
     explicit StrokeGenerator(RandomSource& random) : m_random(random) {}
 
     // The next drawing command to send.

@@ -8,6 +8,7 @@
 // Each bot logs in, answers "PING", and prints what happens to it.
 
 #include "Bot.h"
+#include "Constants.h"
 #include "Text.h"
 
 #include <QCommandLineParser>
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription("Headless Doodlevox players for tests and load.");
     parser.addHelpOption();
     const QCommandLineOption host("host", "Server address.", "address", "127.0.0.1");
-    const QCommandLineOption port("port", "Server port.", "port", "2020");
+    const QCommandLineOption port("port", "Server port.", "port", QString::number(dv::kGamePort));
     const QCommandLineOption nick("nick", "Nickname (a number is added when there are several bots).", "name",
                                   "Bot");
     const QCommandLineOption bots("bots", "How many bots to run.", "count", "1");

@@ -47,7 +47,6 @@ struct WindowMetrics {
     int top = 0;
     int left = 0;
 };
-inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kMinMainHeightTwips = 8130;
 int ReadMainHeight(const QString& path, int designHeight);
 int ReadMainTop(const QString& path, int defaultTop);

@@ -20,6 +20,7 @@
 
 #include "PadOperations.h"
 
+#include "Constants.h"
 #include "Drawing.h"
 #include "Timer.h"
 
@@ -51,8 +52,6 @@ inline constexpr int kMediumBrush = 2;
 // Pictures of the fill-type button in the image list.
 inline constexpr int kPictureHollow = 10;
 inline constexpr int kPictureSolid = 11;
-
-inline constexpr int kPaletteSize = 24;
 
 enum PointerButton : std::uint8_t { NoButton = 0, LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 using PointerButtons = std::uint8_t;

@@ -8,6 +8,8 @@
 // fractional. Each operation clips or clamps them before rasterising, so the
 // cost of one operation is bounded by the pad's size, never by the numbers.
 
+#include "Constants.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -19,9 +21,6 @@ class RandomSource;
 }
 
 namespace dv::client {
-
-inline constexpr int kPadWidth = 507;
-inline constexpr int kPadHeight = 318;
 
 // Pen widths a brush can give; a replayed width is clamped into this range.
 inline constexpr int kMinPenWidth = 1;

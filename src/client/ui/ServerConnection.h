@@ -3,6 +3,7 @@
 // turns its events into the session's Connect, DataArrival, Close and Error.
 
 #include "ClientPorts.h"
+#include "Constants.h"
 
 #include <QObject>
 #include <QTcpSocket>
@@ -14,8 +15,6 @@ class ClientSession;
 class ServerConnection final : public QObject, public ClientTransport {
     Q_OBJECT
 public:
-    static constexpr quint16 kGamePort = 2020;
-
     explicit ServerConnection(QObject* parent = nullptr);
 
     void setSession(ClientSession* session) { m_session = session; }

@@ -6,6 +6,7 @@
 #include "ChatInputBox.h"
 #include "ClientSession.h"
 #include "ClientTexts.h"
+#include "Constants.h"
 #include "Dialogs.h"
 #include "Icons.h"
 #include "NicknameMessage.h"
@@ -16,7 +17,6 @@
 #include "Text.h"
 #include "UserCommands.h"
 #include "VersionCheck.h"
-#include "Version.h"
 #include "mAPI.h"
 #include "wAbout.h"
 #include "wChatBar.h"
@@ -476,10 +476,7 @@ void wMain::Load()
     session.AddChatLine(T(text::kSystem), QString(), colour::kBlack);
     session.AddChatLine(T(text::kSystem), T(text::kBetaNote), colour::kBlack);
 
-    setWindowTitle(QStringLiteral("Doodlevox - Client v%1.%2 (build#%3) Beta")
-                       .arg(kVersionMajor)
-                       .arg(kVersionMinor, 2, 10, QLatin1Char('0'))
-                       .arg(kVersionRevision));
+    setWindowTitle(WindowCaption(QStringLiteral("Client")));
     const QRect frame = storedFrame();
     applyFrame(frame);
     // Freehand is pressed and the palette filled when the window is built.

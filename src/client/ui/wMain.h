@@ -51,7 +51,6 @@ public:
     // The window's height while the chat bar floats, and after it docks.
     static constexpr int kFloatingHeightTwips = 6330;
     static constexpr int kDockedHeightTwips = 8025;
-    static constexpr int kTwipsPerPixel = 15;
 
     wMain();
     ~wMain() override;

@@ -2,6 +2,7 @@
 
 #include "ClientSession.h"
 #include "ClientTexts.h"
+#include "Constants.h"
 #include "Dialogs.h"
 #include "Icons.h"
 #include "ClientSettings.h"

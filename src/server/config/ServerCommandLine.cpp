@@ -1,5 +1,6 @@
 #include "ServerCommandLine.h"
 
+#include "Constants.h"
 #include "Version.h"
 
 namespace dv {
@@ -35,7 +36,7 @@ QString ServerHelpText()
 {
     return QStringLiteral(
         "Usage: Doodlevox_Server [--headless]\n"
-        "Hosts one Doodlevox room on TCP port 2020.\n"
+        "Hosts one Doodlevox room on TCP port %1.\n"
         "\n"
         "Without options the server opens its operator console window.\n"
         "\n"
@@ -47,7 +48,8 @@ QString ServerHelpText()
         "  --version   show the version and exit\n"
         "\n"
         "Settings: /etc/doodlevox/Server.ini when present, else Server.ini in the\n"
-        "program's Data folder.\n");
+        "program's Data folder.\n")
+        .arg(kGamePort);
 }
 
 } // namespace dv

@@ -10,6 +10,7 @@
 //   end()         after "Quit": what it queued written out, sockets closed,
 //                 the event loop ended with status 0
 
+#include "Constants.h"
 #include "ServerNetwork.h"
 
 #include <QHostAddress>
@@ -27,7 +28,7 @@ class TimerFactory;
 class ServerHost {
 public:
     struct Options {
-        quint16 port = kServerPort;
+        quint16 port = kGamePort;
         QHostAddress address = QHostAddress::Any;
         TimerFactory* timers = nullptr; // QTimer-backed when not given
         // Told the file each time Server.ini is read, for keys a shell reads

@@ -5,6 +5,7 @@
 // The rest are fixed values of the program; a reload sets them again (to the
 // same values), so they live here beside the texts.
 
+#include "Constants.h"
 #include "FloodControl.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ struct ServerSettings {
     PaceLimit gamePace{0.5, 3};       // "STARTGAME"
 
     // Fixed values.
-    std::int64_t minClientVersion = 99304;
+    std::int64_t minClientVersion = kMinClientVersion;
     int guessTimeMs = 50000;    // new word to the first hint
     int hintIntervalMs = 10000; // between hints, and third hint to round end
     int roundPauseMs = 3000;    // round end to the end-of-game check, and on to the next round

@@ -23,6 +23,7 @@
 // - A failed accept (no descriptor left) is the listener's socket error
 //   (slot 0); the listener takes connections again a second later.
 
+#include "Constants.h"
 #include "PendingOutput.h"
 #include "ServerEffects.h"
 
@@ -39,9 +40,6 @@ namespace dv {
 
 class ServerCore;
 
-// The game's port; tests listen on an ephemeral one (0).
-inline constexpr quint16 kServerPort = 2020;
-
 class ServerNetwork final : public QObject, public NetworkEffects {
     Q_OBJECT
 public:
@@ -49,7 +47,7 @@ public:
     static constexpr qint64 kReadChunk = 16 * 1024;
     static constexpr int kListenBacklog = 1024;
 
-    explicit ServerNetwork(quint16 port = kServerPort, QHostAddress address = QHostAddress::Any,
+    explicit ServerNetwork(quint16 port = kGamePort, QHostAddress address = QHostAddress::Any,
                            QObject* parent = nullptr);
     ~ServerNetwork() override;
 

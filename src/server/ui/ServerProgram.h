@@ -19,7 +19,7 @@ class ServerProgram final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 port = kServerPort;
+        quint16 port = kGamePort;
         QHostAddress address = QHostAddress::Any;
         Dialogs* dialogs = nullptr;     // StandardDialogs() when not given
         TimerFactory* timers = nullptr; // QTimer-backed when not given

@@ -1,6 +1,7 @@
 #include "wMain.h"
 
 #include "ConsoleTexts.h"
+#include "Constants.h"
 #include "Dialogs.h"
 #include "ServerCore.h"
 #include "Text.h"
@@ -33,14 +34,6 @@ namespace dv {
 namespace {
 
 enum Column { ColNum, ColIp, ColName, ColStatus, ColBytes };
-
-QString Caption()
-{
-    return QStringLiteral("Doodlevox - Server v%1.%2 (build#%3) Beta")
-        .arg(kVersionMajor)
-        .arg(kVersionMinor, 2, 10, QLatin1Char('0'))
-        .arg(kVersionRevision);
-}
 
 } // namespace
 
@@ -257,7 +250,7 @@ void wMain::createStatusBar()
 void wMain::load(ServerCore& core)
 {
     m_core = &core;
-    setWindowTitle(Caption());
+    setWindowTitle(WindowCaption(QStringLiteral("Server")));
     // The pages share one place; only the shown one is visible.
     for (QWidget* page : picTab)
         page->move(picTab[0]->pos());

@@ -1,5 +1,7 @@
 #include "mAPI.h"
 
+#include "Constants.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,7 +24,7 @@ QScreen* ScreenOf(const QWidget* widget)
 
 int TwipsPerPixel(double dpi)
 {
-    const int perPixel = dpi > 0 ? int(kTwipsPerInch / dpi) : 15;
+    const int perPixel = dpi > 0 ? int(kTwipsPerInch / dpi) : kTwipsPerPixel;
     return perPixel > 0 ? perPixel : 1;
 }
 
