@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (benchmarks included, so they
-# cannot rot), gives the fuzz targets a short bounded run, runs the core
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# cannot rot), runs clang-tidy on the changed sources, gives the fuzz targets
+# a short bounded run, runs the core tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and
 # runs every test of the normal build, and finally builds the Debian package
 # and tries the server unpacked from it.
 set -euo pipefail
@@ -12,6 +13,10 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -G Ninja -DDV_BENCH=ON -DDV_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
+
+# clang-tidy on the sources this change touches (scripts/tidy.sh build --all
+# checks every source; on two cores that takes far longer than this run).
+scripts/tidy.sh build
 
 # A short, bounded run of the libFuzzer targets (clang), from the checked-in
 # seeds; new inputs go to a scratch corpus in the build folder.

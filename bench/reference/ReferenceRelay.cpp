@@ -103,7 +103,7 @@ public:
 
 private:
     // Slot -1 is the listener.
-    static std::uint64_t Tag(int slot) { return static_cast<std::uint64_t>(slot + 1); }
+    static std::uint64_t Tag(int slot) { return static_cast<std::uint64_t>(slot) + 1; }
     bool alive(int slot) const { return slot < int(m_slots.size()) && m_slots[std::size_t(slot)]; }
     Connection& at(int slot) { return *m_slots[std::size_t(slot)]; }
 

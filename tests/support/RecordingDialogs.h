@@ -54,9 +54,12 @@ public:
         record("input", title, prompt, defaultText);
         if (replies.empty())
             return std::nullopt;
-        const std::optional<QString> reply = replies.front();
+        const bool cancelled = !replies.front().has_value();
+        QString text = replies.front().value_or(QString());
         replies.pop_front();
-        return reply;
+        if (cancelled)
+            return std::nullopt;
+        return text;
     }
     std::optional<QColor> chooseColour(QWidget*) override
     {

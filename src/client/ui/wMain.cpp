@@ -779,7 +779,8 @@ void wMain::connectCommand()
 std::int32_t wMain::selectedUserId() const
 {
     // Both lists show the model's rows in its order.
-    const QTreeView* list = m_chatBar ? m_chatBar->lvwUsers : lvwUsers;
+    const wChatBar* bar = m_chatBar.data();
+    const QTreeView* list = bar ? bar->lvwUsers : lvwUsers;
     const QModelIndex current = list->currentIndex();
     if (!current.isValid() || !list->selectionModel()->isRowSelected(current.row(), {}))
         return 0;

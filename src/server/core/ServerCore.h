@@ -55,7 +55,7 @@ class ServerCore final : private GameRoom {
 public:
     ServerCore(NetworkEffects& network, ConsoleEffects& console, TimerFactory& timers, RandomSource& random,
                ServerSettings settings = {});
-    ~ServerCore();
+    ~ServerCore() override;
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
 

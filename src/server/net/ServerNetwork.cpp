@@ -35,8 +35,8 @@ QString AddressText(const QHostAddress& address)
 }
 } // namespace
 
-ServerNetwork::ServerNetwork(quint16 port, QHostAddress address, QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_port(port), m_address(std::move(address)),
+ServerNetwork::ServerNetwork(quint16 port, const QHostAddress& address, QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_port(port), m_address(address),
       m_readBuffer(kReadChunk, Qt::Uninitialized)
 {
     connect(m_server, &QTcpServer::newConnection, this, &ServerNetwork::onNewConnection);

@@ -47,7 +47,7 @@ public:
     static constexpr qint64 kReadChunk = 16 * 1024;
     static constexpr int kListenBacklog = 1024;
 
-    explicit ServerNetwork(quint16 port = kGamePort, QHostAddress address = QHostAddress::Any,
+    explicit ServerNetwork(quint16 port = kGamePort, const QHostAddress& address = QHostAddress::Any,
                            QObject* parent = nullptr);
     ~ServerNetwork() override;
 
