@@ -9,11 +9,11 @@
 // Input: the server target's format, a sequence of operations, each one byte
 // (what) and one byte (how much), followed for arrivals by that many bytes.
 
-#include "ClientSession.h"
+#include "client/core/ClientSession.h"
 
-#include "Frame.h"
-#include "Messages.h"
-#include "Timer.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
+#include "shared/Timer.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

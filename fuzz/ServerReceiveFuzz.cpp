@@ -10,10 +10,10 @@
 // the operation, the high four the slot) and one byte (how much), followed
 // for arrivals by that many bytes.
 
-#include "Frame.h"
-#include "ServerCore.h"
-#include "Timer.h"
-#include "Version.h"
+#include "shared/Frame.h"
+#include "server/core/ServerCore.h"
+#include "shared/Timer.h"
+#include "shared/Version.h"
 
 #include <QFile>
 #include <QSet>

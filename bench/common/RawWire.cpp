@@ -1,6 +1,6 @@
 #include "RawWire.h"
 
-#include "Numbers.h"
+#include "shared/Numbers.h"
 
 #include <cstring>
 #include <sys/epoll.h>

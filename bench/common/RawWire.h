@@ -3,7 +3,7 @@
 // reference relay: plain buffers and views, no Qt containers, so that neither
 // program spends its time in allocation and the figures measure the server.
 
-#include "Frame.h"
+#include "shared/Frame.h"
 
 #include <cstddef>
 #include <cstdint>

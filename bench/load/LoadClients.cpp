@@ -1,6 +1,6 @@
 #include "LoadClients.h"
 
-#include "Messages.h"
+#include "shared/Messages.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -19,7 +19,7 @@
 // idle     --connections logged in, answering "PING" for --seconds; the
 //          resident memory of --server-pid per connection.
 
-#include "Constants.h"
+#include "shared/Constants.h"
 #include "LoadClients.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The receive path: one arrival of many drawing frames cut by dv::FrameReader,
 // and the same arrival fed in pieces the size a socket read tends to return.
 
-#include "FrameReader.h"
-#include "Frame.h"
+#include "shared/FrameReader.h"
+#include "shared/Frame.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,13 +10,13 @@
 //                            resident size after them minus after the first
 //                            10 000 (flat memory: about 0).
 
-#include "ClientSession.h"
-#include "PadOperations.h"
+#include "client/core/ClientSession.h"
+#include "client/core/PadOperations.h"
 
-#include "Drawing.h"
-#include "Frame.h"
-#include "Messages.h"
-#include "Timer.h"
+#include "shared/Drawing.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
+#include "shared/Timer.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -4,11 +4,11 @@
 // 40 logged-in slots. Both go in through the core's public entry points
 // (dataArrived; messageAll, whose "SERVERMSG" goes out by BroadcastFrame).
 
-#include "Drawing.h"
-#include "Messages.h"
-#include "ServerCore.h"
-#include "Timer.h"
-#include "Version.h"
+#include "shared/Drawing.h"
+#include "shared/Messages.h"
+#include "server/core/ServerCore.h"
+#include "shared/Timer.h"
+#include "shared/Version.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // "sends_per_event" counts the send() calls the shell made for it: one per
 // receiver, however many frames the event produced for each.
 
-#include "Drawing.h"
-#include "Messages.h"
-#include "ServerCore.h"
-#include "ServerNetwork.h"
-#include "Timer.h"
-#include "Version.h"
+#include "shared/Drawing.h"
+#include "shared/Messages.h"
+#include "server/core/ServerCore.h"
+#include "server/net/ServerNetwork.h"
+#include "shared/Timer.h"
+#include "shared/Version.h"
 
 #include <QCoreApplication>
 

@@ -18,10 +18,10 @@
 
 #include "RawWire.h"
 
-#include "Constants.h"
-#include "Drawing.h"
-#include "Messages.h"
-#include "Version.h"
+#include "shared/Constants.h"
+#include "shared/Drawing.h"
+#include "shared/Messages.h"
+#include "shared/Version.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

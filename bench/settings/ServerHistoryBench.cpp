@@ -4,7 +4,7 @@
 // Only ServerBook's public routines are used, so the same file builds against
 // an older tree and bench/settings/compare.sh can time both in one run.
 
-#include "ServerBook.h"
+#include "client/core/ServerBook.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "ClientApp.h"
+#include "client/ui/ClientApp.h"
 
 #include <QApplication>
 

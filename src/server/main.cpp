@@ -2,9 +2,9 @@
 // the console's own steps in ServerProgram, the headless ones in
 // HeadlessServer; here the command line picks one.
 
-#include "HeadlessServer.h"
-#include "ServerCommandLine.h"
-#include "ServerProgram.h"
+#include "server/headless/HeadlessServer.h"
+#include "server/config/ServerCommandLine.h"
+#include "server/ui/ServerProgram.h"
 
 #include <QApplication>
 #include <QCoreApplication>

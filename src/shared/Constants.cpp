@@ -1,6 +1,6 @@
-#include "Constants.h"
+#include "shared/Constants.h"
 
-#include "Version.h"
+#include "shared/Version.h"
 
 namespace dv {
 

@@ -1,6 +1,6 @@
-#include "Drawing.h"
+#include "shared/Drawing.h"
 
-#include "Numbers.h"
+#include "shared/Numbers.h"
 
 #include <cmath>
 #include <limits>

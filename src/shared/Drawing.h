@@ -3,7 +3,7 @@
 // frame; the server relays it to the others with the artist's connection id
 // as the first field ("CL" goes to everybody, without the id).
 
-#include "Messages.h"
+#include "shared/Messages.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

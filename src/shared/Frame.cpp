@@ -1,4 +1,4 @@
-#include "Frame.h"
+#include "shared/Frame.h"
 
 namespace dv {
 

@@ -1,6 +1,6 @@
-#include "FrameReader.h"
+#include "shared/FrameReader.h"
 
-#include "Frame.h"
+#include "shared/Frame.h"
 
 namespace dv {
 

@@ -1,6 +1,6 @@
-#include "Ini.h"
+#include "shared/Ini.h"
 
-#include "Text.h"
+#include "shared/Text.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "Messages.h"
+#include "shared/Messages.h"
 
-#include "Drawing.h"
-#include "Text.h"
+#include "shared/Drawing.h"
+#include "shared/Text.h"
 
 #include <utility>
 

@@ -8,8 +8,8 @@
 //   draw:: the fourteen drawing codes (sent by the artist, relayed by the
 //          server with the sender's id in front; see Drawing.h)
 
-#include "Frame.h"
-#include "Version.h"
+#include "shared/Frame.h"
+#include "shared/Version.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

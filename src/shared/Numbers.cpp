@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "shared/Numbers.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "shared/Text.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "Timer.h"
+#include "shared/Timer.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "Version.h"
+#include "shared/Version.h"
 
-#include "Numbers.h"
+#include "shared/Numbers.h"
 
 namespace dv {
 

@@ -1,10 +1,10 @@
 // The floating chat bar in the real main window, against a scripted server.
 
-#include "Audio.h"
+#include "client/ui/Audio.h"
 #include "ClientTestKit.h"
-#include "wChatBar.h"
+#include "client/ui/wChatBar.h"
 
-#include "mAPI.h"
+#include "shared/services/mAPI.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

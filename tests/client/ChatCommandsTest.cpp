@@ -1,6 +1,6 @@
-#include "ChatInput.h"
+#include "client/core/ChatInput.h"
 #include "SessionFakes.h"
-#include "UserCommands.h"
+#include "client/core/UserCommands.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

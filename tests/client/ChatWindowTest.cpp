@@ -1,13 +1,13 @@
-#include "Audio.h"
+#include "client/ui/Audio.h"
 #include "ClientTestKit.h"
 #include "HttpResponder.h"
-#include "ProfileWindows.h"
-#include "VersionCheck.h"
+#include "client/ui/ProfileWindows.h"
+#include "client/ui/VersionCheck.h"
 
-#include "DataPath.h"
-#include "PadWidget.h"
-#include "mShellExe.h"
-#include "wAbout.h"
+#include "shared/DataPath.h"
+#include "client/ui/PadWidget.h"
+#include "shared/services/mShellExe.h"
+#include "shared/services/wAbout.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>

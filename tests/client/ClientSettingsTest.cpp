@@ -1,7 +1,7 @@
-#include "ClientSettings.h"
-#include "ServerBook.h"
+#include "client/core/ClientSettings.h"
+#include "client/core/ServerBook.h"
 
-#include "Ini.h"
+#include "shared/Ini.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 #include "ClientTestKit.h"
 
-#include "ClientTexts.h"
-#include "Ini.h"
-#include "PadWidget.h"
-#include "ProfileWindows.h"
-#include "wAbout.h"
-#include "wServers.h"
+#include "client/core/ClientTexts.h"
+#include "shared/Ini.h"
+#include "client/ui/PadWidget.h"
+#include "client/ui/ProfileWindows.h"
+#include "shared/services/wAbout.h"
+#include "client/ui/wServers.h"
 
 #include <QApplication>
 #include <QRadioButton>

@@ -2,14 +2,14 @@
 // release machines, and the replay of relayed commands through the session's
 // dispatcher.
 
-#include "DrawingPad.h"
-#include "PadOperations.h"
-#include "Palette.h"
+#include "client/core/DrawingPad.h"
+#include "client/core/PadOperations.h"
+#include "client/core/Palette.h"
 #include "SessionFakes.h"
 
-#include "ClientTexts.h"
-#include "Drawing.h"
-#include "Messages.h"
+#include "client/core/ClientTexts.h"
+#include "shared/Drawing.h"
+#include "shared/Messages.h"
 
 #include <gtest/gtest.h>
 

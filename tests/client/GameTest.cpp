@@ -4,9 +4,9 @@
 
 #include "SessionFakes.h"
 
-#include "ClientTexts.h"
-#include "GameSetup.h"
-#include "Messages.h"
+#include "client/core/ClientTexts.h"
+#include "client/core/GameSetup.h"
+#include "shared/Messages.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

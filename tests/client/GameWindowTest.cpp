@@ -3,9 +3,9 @@
 
 #include "ClientTestKit.h"
 
-#include "PadWidget.h"
-#include "wChatBar.h"
-#include "wSetupGame.h"
+#include "client/ui/PadWidget.h"
+#include "client/ui/wChatBar.h"
+#include "client/ui/wSetupGame.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "NicknameFilter.h"
+#include "client/core/NicknameFilter.h"
 
 #include <gtest/gtest.h>
 

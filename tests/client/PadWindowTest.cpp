@@ -3,8 +3,8 @@
 
 #include "PadTestKit.h"
 
-#include "ClientTexts.h"
-#include "Palette.h"
+#include "client/core/ClientTexts.h"
+#include "client/core/Palette.h"
 
 #include <QFile>
 #include <QRegularExpression>

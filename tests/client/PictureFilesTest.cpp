@@ -2,10 +2,10 @@
 // transcript lines of both. The GIF, WMF and EMF fixtures are written here,
 // byte by byte; the others by Qt's own writers.
 
-#include "PictureFiles.h"
+#include "client/core/PictureFiles.h"
 #include "SessionFakes.h"
 
-#include "ClientTexts.h"
+#include "client/core/ClientTexts.h"
 
 #include <QBuffer>
 #include <QDataStream>

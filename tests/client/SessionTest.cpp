@@ -1,7 +1,7 @@
 #include "SessionFakes.h"
 
-#include "ClientTexts.h"
-#include "Messages.h"
+#include "client/core/ClientTexts.h"
+#include "shared/Messages.h"
 
 #include <QBrush>
 #include <QFont>

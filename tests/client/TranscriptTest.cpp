@@ -1,4 +1,4 @@
-#include "Transcript.h"
+#include "client/core/Transcript.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -8,7 +8,7 @@
 #include "PadTestKit.h"
 #include "RealServer.h"
 
-#include "Palette.h"
+#include "client/core/Palette.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

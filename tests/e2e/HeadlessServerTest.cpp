@@ -2,8 +2,8 @@
 // no DISPLAY, no QT_QPA_PLATFORM, its own folder with a Data folder and a
 // Server.ini the test writes. Players are bots on real sockets.
 
-#include "Bot.h"
-#include "Constants.h"
+#include "bot/Bot.h"
+#include "shared/Constants.h"
 
 #include <QCoreApplication>
 #include <QDir>

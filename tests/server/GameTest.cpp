@@ -3,9 +3,9 @@
 
 #include "RecordingEffects.h"
 
-#include "Frame.h"
-#include "GameEngine.h"
-#include "WordLists.h"
+#include "shared/Frame.h"
+#include "server/core/GameEngine.h"
+#include "server/core/WordLists.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The pieces of the headless server that are not the real program: its
 // command line, its log lines and where it finds Server.ini.
 
-#include "DataPath.h"
-#include "HeadlessConsole.h"
-#include "ServerCommandLine.h"
-#include "SettingsFile.h"
+#include "shared/DataPath.h"
+#include "server/headless/HeadlessConsole.h"
+#include "server/config/ServerCommandLine.h"
+#include "server/config/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 
 #include "RecordingEffects.h"
 
-#include "DrawingHistory.h"
-#include "Frame.h"
-#include "GameEngine.h"
-#include "RejoinMemory.h"
+#include "server/core/DrawingHistory.h"
+#include "shared/Frame.h"
+#include "server/core/GameEngine.h"
+#include "server/core/RejoinMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,10 +4,10 @@
 
 #include "RecordingEffects.h"
 
-#include "FloodControl.h"
-#include "Frame.h"
-#include "Messages.h"
-#include "Version.h"
+#include "server/core/FloodControl.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
+#include "shared/Version.h"
 
 using namespace dv;
 using namespace dv::test;

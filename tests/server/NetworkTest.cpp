@@ -3,11 +3,11 @@
 #include "LoopbackClient.h"
 #include "RecordingEffects.h"
 
-#include "Frame.h"
-#include "GameEngine.h"
-#include "QtTimer.h"
-#include "ServerNetwork.h"
-#include "Version.h"
+#include "shared/Frame.h"
+#include "server/core/GameEngine.h"
+#include "shared/shell/QtTimer.h"
+#include "server/net/ServerNetwork.h"
+#include "shared/Version.h"
 
 #include <QFile>
 #include <QRandomGenerator>

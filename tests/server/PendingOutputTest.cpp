@@ -1,6 +1,6 @@
 // The output one event holds per connection until it ends.
 
-#include "PendingOutput.h"
+#include "server/net/PendingOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "RecordingEffects.h"
 
-#include "Messages.h"
-#include "Version.h"
+#include "shared/Messages.h"
+#include "shared/Version.h"
 
 using namespace dv;
 using namespace dv::test;

@@ -1,4 +1,4 @@
-#include "DataPath.h"
+#include "shared/DataPath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Drawing.h"
+#include "shared/Drawing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FrameReader.h"
+#include "shared/FrameReader.h"
 
 #include <QList>
 

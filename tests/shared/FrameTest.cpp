@@ -1,5 +1,5 @@
-#include "Frame.h"
-#include "Text.h"
+#include "shared/Frame.h"
+#include "shared/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Ini.h"
+#include "shared/Ini.h"
 
 #include <QFile>
 #include <QTemporaryDir>

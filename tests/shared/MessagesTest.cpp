@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "shared/Messages.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Constants.h"
-#include "Numbers.h"
-#include "Version.h"
+#include "shared/Constants.h"
+#include "shared/Numbers.h"
+#include "shared/Version.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // What the window tests share: a tiny scripted server on an ephemeral
 // loopback port, boxes answered by the test, and started clients.
 
-#include "ClientApp.h"
-#include "wServers.h"
+#include "client/ui/ClientApp.h"
+#include "client/ui/wServers.h"
 
 #include "RecordingDialogs.h"
 
-#include "Frame.h"
-#include "FrameReader.h"
-#include "Messages.h"
+#include "shared/Frame.h"
+#include "shared/FrameReader.h"
+#include "shared/Messages.h"
 
 #include <QFile>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
 #include "LoopbackClient.h"
 
-#include "Frame.h"
+#include "shared/Frame.h"
 #include "RecordingEffects.h"
-#include "Version.h"
+#include "shared/Version.h"
 
 #include <QTest>
 

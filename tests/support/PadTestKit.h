@@ -3,7 +3,7 @@
 // its pad shows. Shared by the pad window tests and the end-to-end tests.
 
 #include "ClientTestKit.h"
-#include "PadWidget.h"
+#include "client/ui/PadWidget.h"
 
 #include <QMouseEvent>
 #include <QToolButton>

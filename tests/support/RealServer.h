@@ -4,8 +4,8 @@
 // the fixed port is theirs.
 
 #include "ClientTestKit.h"
-#include "Constants.h"
-#include "wSetupGame.h"
+#include "shared/Constants.h"
+#include "client/ui/wSetupGame.h"
 
 #include <QCoreApplication>
 #include <QDir>

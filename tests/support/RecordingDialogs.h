@@ -3,7 +3,7 @@
 // answer is taken from its queue, and an empty queue answers as a user who
 // closes the box would: No, Cancel, no colour, no file.
 
-#include "Dialogs.h"
+#include "shared/services/Dialogs.h"
 
 #include <QColor>
 #include <QList>

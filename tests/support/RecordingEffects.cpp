@@ -1,8 +1,8 @@
 #include "RecordingEffects.h"
 
-#include "Frame.h"
-#include "Messages.h"
-#include "Version.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
+#include "shared/Version.h"
 
 #include <cerrno>
 #include <utility>

@@ -4,8 +4,8 @@
 // a space, then the data with the field separator as "|" and the list
 // separator as "^" ("SAY 100000|hello").
 
-#include "ServerCore.h"
-#include "Timer.h"
+#include "server/core/ServerCore.h"
+#include "shared/Timer.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -2,9 +2,9 @@
 // A session without a socket or windows: the transport records what the
 // client sends, the view what the client asks of its windows.
 
-#include "ClientSession.h"
+#include "client/core/ClientSession.h"
 
-#include "Frame.h"
+#include "shared/Frame.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
-#include "BotSession.h"
+#include "bot/BotSession.h"
 
-#include "Constants.h"
-#include "Messages.h"
-#include "Version.h"
+#include "shared/Constants.h"
+#include "shared/Messages.h"
+#include "shared/Version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The bot on a real loopback socket, against a scripted server that gives
 // the login replies and records what the bot sends.
 
-#include "Bot.h"
+#include "bot/Bot.h"
 
-#include "FrameReader.h"
-#include "Messages.h"
+#include "shared/FrameReader.h"
+#include "shared/Messages.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
-#include "Bot.h"
+#include "bot/Bot.h"
 
-#include "QtTimer.h"
+#include "shared/shell/QtTimer.h"
 
 namespace dv::bot {
 

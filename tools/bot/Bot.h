@@ -2,7 +2,7 @@
 // The headless bot on a real socket: BotSession driven by a QTcpSocket and Qt
 // timers, with its observers as signals so a test can wait on them.
 
-#include "BotSession.h"
+#include "bot/BotSession.h"
 
 #include <QObject>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
-#include "BotSession.h"
+#include "bot/BotSession.h"
 
-#include "Messages.h"
-#include "Numbers.h"
-#include "Version.h"
+#include "shared/Messages.h"
+#include "shared/Numbers.h"
+#include "shared/Version.h"
 
 #include <algorithm>
 

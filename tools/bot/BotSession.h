@@ -10,10 +10,10 @@
 // turns that off). Once logged in it can chat, guess and draw random strokes
 // at a set rate, always or only while it is the artist.
 
-#include "Drawing.h"
-#include "FrameReader.h"
-#include "StrokeGenerator.h"
-#include "Timer.h"
+#include "shared/Drawing.h"
+#include "shared/FrameReader.h"
+#include "bot/StrokeGenerator.h"
+#include "shared/Timer.h"
 
 #include <QByteArray>
 #include <QList>

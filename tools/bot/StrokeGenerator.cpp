@@ -1,4 +1,4 @@
-#include "StrokeGenerator.h"
+#include "bot/StrokeGenerator.h"
 
 #include <algorithm>
 #include <array>

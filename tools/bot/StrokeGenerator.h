@@ -3,9 +3,9 @@
 // and then a new colour or brush), then runs as "FH" segments, each starting
 // where the previous one ended, wandering inside the pad.
 
-#include "Constants.h"
-#include "Drawing.h"
-#include "Timer.h"
+#include "shared/Constants.h"
+#include "shared/Drawing.h"
+#include "shared/Timer.h"
 
 namespace dv::bot {
 

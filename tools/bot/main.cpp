@@ -7,9 +7,9 @@
 //
 // Each bot logs in, answers "PING", and prints what happens to it.
 
-#include "Bot.h"
-#include "Constants.h"
-#include "Text.h"
+#include "bot/Bot.h"
+#include "shared/Constants.h"
+#include "shared/Text.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

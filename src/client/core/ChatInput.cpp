@@ -1,11 +1,11 @@
-#include "ChatInput.h"
+#include "client/core/ChatInput.h"
 
-#include "ClientSession.h"
-#include "ClientTexts.h"
-#include "UserCommands.h"
+#include "client/core/ClientSession.h"
+#include "client/core/ClientTexts.h"
+#include "client/core/UserCommands.h"
 
-#include "Messages.h"
-#include "Text.h"
+#include "shared/Messages.h"
+#include "shared/Text.h"
 
 namespace dv::client {
 

@@ -1,13 +1,13 @@
-#include "ClientSession.h"
+#include "client/core/ClientSession.h"
 
-#include "ClientTexts.h"
-#include "LineText.h"
-#include "PictureFiles.h"
+#include "client/core/ClientTexts.h"
+#include "client/core/LineText.h"
+#include "client/core/PictureFiles.h"
 
-#include "Drawing.h"
-#include "Numbers.h"
-#include "Text.h"
-#include "Version.h"
+#include "shared/Drawing.h"
+#include "shared/Numbers.h"
+#include "shared/Text.h"
+#include "shared/Version.h"
 
 namespace dv::client {
 

@@ -11,15 +11,15 @@
 // Every end of a connection empties the player list and resets the game
 // button; the room labels keep their last values.
 
-#include "ClientPorts.h"
-#include "ClientSettings.h"
-#include "DrawingPad.h"
-#include "NicknameFilter.h"
-#include "PlayerList.h"
-#include "Transcript.h"
+#include "client/core/ClientPorts.h"
+#include "client/core/ClientSettings.h"
+#include "client/core/DrawingPad.h"
+#include "client/core/NicknameFilter.h"
+#include "client/core/PlayerList.h"
+#include "client/core/Transcript.h"
 
-#include "FrameReader.h"
-#include "Messages.h"
+#include "shared/FrameReader.h"
+#include "shared/Messages.h"
 
 #include <QByteArray>
 #include <QHash>

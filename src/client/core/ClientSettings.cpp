@@ -1,7 +1,7 @@
-#include "ClientSettings.h"
+#include "client/core/ClientSettings.h"
 
-#include "Ini.h"
-#include "Numbers.h"
+#include "shared/Ini.h"
+#include "shared/Numbers.h"
 
 #include <cmath>
 

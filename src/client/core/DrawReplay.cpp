@@ -5,8 +5,8 @@
 // here (the decoder drops it); every number has been read by the drawing
 // number rule, so only ranges are checked here.
 
-#include "ClientSession.h"
-#include "DrawingPad.h"
+#include "client/core/ClientSession.h"
+#include "client/core/DrawingPad.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "DrawingPad.h"
+#include "client/core/DrawingPad.h"
 
-#include "Palette.h"
+#include "client/core/Palette.h"
 
 #include <QPainter>
 

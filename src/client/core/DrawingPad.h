@@ -18,11 +18,11 @@
 // owner decides whether it reaches the wire. The replay of other players'
 // commands calls the same operations (Replay).
 
-#include "PadOperations.h"
+#include "client/core/PadOperations.h"
 
-#include "Constants.h"
-#include "Drawing.h"
-#include "Timer.h"
+#include "shared/Constants.h"
+#include "shared/Drawing.h"
+#include "shared/Timer.h"
 
 #include <QColor>
 #include <QImage>

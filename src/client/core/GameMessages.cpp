@@ -3,15 +3,15 @@
 // not hold changes nothing and writes no line. Drawing commands are replayed
 // on the pad in DrawReplay.cpp.
 
-#include "ClientSession.h"
+#include "client/core/ClientSession.h"
 
-#include "ClientTexts.h"
-#include "GameSetup.h"
-#include "LineText.h"
+#include "client/core/ClientTexts.h"
+#include "client/core/GameSetup.h"
+#include "client/core/LineText.h"
 
-#include "Messages.h"
-#include "Numbers.h"
-#include "Text.h"
+#include "shared/Messages.h"
+#include "shared/Numbers.h"
+#include "shared/Text.h"
 
 namespace dv::client {
 

@@ -1,11 +1,11 @@
-#include "GameSetup.h"
+#include "client/core/GameSetup.h"
 
-#include "ClientTexts.h"
+#include "client/core/ClientTexts.h"
 
-#include "Frame.h"
-#include "Messages.h"
-#include "Numbers.h"
-#include "Text.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
+#include "shared/Numbers.h"
+#include "shared/Text.h"
 
 namespace dv::client {
 

@@ -2,7 +2,7 @@
 // The two kinds of text a transcript line is built from, both as QString:
 // the client's own texts (ClientTexts.h) and wire text from the server.
 
-#include "Text.h"
+#include "shared/Text.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "NicknameFilter.h"
+#include "client/core/NicknameFilter.h"
 
-#include "ClientSettings.h"
-#include "Frame.h"
-#include "Text.h"
+#include "client/core/ClientSettings.h"
+#include "shared/Frame.h"
+#include "shared/Text.h"
 
 namespace dv::client {
 

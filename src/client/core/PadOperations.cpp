@@ -1,6 +1,6 @@
-#include "PadOperations.h"
+#include "client/core/PadOperations.h"
 
-#include "Timer.h"
+#include "shared/Timer.h"
 
 #include <QPainter>
 

@@ -8,7 +8,7 @@
 // fractional. Each operation clips or clamps them before rasterising, so the
 // cost of one operation is bounded by the pad's size, never by the numbers.
 
-#include "Constants.h"
+#include "shared/Constants.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 // The 24 palette colours by cell index (3 columns, 8 rows; index = 3 x row + column).
 
-#include "Constants.h"
+#include "shared/Constants.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
-#include "PictureFiles.h"
+#include "client/core/PictureFiles.h"
 
-#include "ClientTexts.h"
+#include "client/core/ClientTexts.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "PlayerList.h"
+#include "client/core/PlayerList.h"
 
-#include "Numbers.h"
-#include "Text.h"
+#include "shared/Numbers.h"
+#include "shared/Text.h"
 
 #include <QFont>
 

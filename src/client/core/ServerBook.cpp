@@ -1,8 +1,8 @@
-#include "ServerBook.h"
+#include "client/core/ServerBook.h"
 
-#include "Ini.h"
-#include "Numbers.h"
-#include "Text.h"
+#include "shared/Ini.h"
+#include "shared/Numbers.h"
+#include "shared/Text.h"
 
 namespace dv::client {
 

@@ -1,7 +1,7 @@
-#include "Transcript.h"
+#include "client/core/Transcript.h"
 
-#include "ClientTexts.h"
-#include "Version.h"
+#include "client/core/ClientTexts.h"
+#include "shared/Version.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

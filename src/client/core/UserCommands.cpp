@@ -1,10 +1,10 @@
-#include "UserCommands.h"
+#include "client/core/UserCommands.h"
 
-#include "ClientSession.h"
-#include "ClientTexts.h"
+#include "client/core/ClientSession.h"
+#include "client/core/ClientTexts.h"
 
-#include "Messages.h"
-#include "Text.h"
+#include "shared/Messages.h"
+#include "shared/Text.h"
 
 #include <cerrno>
 #include <exception>

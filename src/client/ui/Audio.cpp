@@ -1,9 +1,9 @@
-#include "Audio.h"
+#include "client/ui/Audio.h"
 
-#include "ClientSession.h"
-#include "ClientTexts.h"
+#include "client/core/ClientSession.h"
+#include "client/core/ClientTexts.h"
 
-#include "DataPath.h"
+#include "shared/DataPath.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>

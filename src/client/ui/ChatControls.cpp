@@ -1,6 +1,6 @@
-#include "ChatControls.h"
+#include "client/ui/ChatControls.h"
 
-#include "Transcript.h"
+#include "client/core/Transcript.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

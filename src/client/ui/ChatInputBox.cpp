@@ -1,4 +1,4 @@
-#include "ChatInputBox.h"
+#include "client/ui/ChatInputBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

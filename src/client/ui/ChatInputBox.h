@@ -2,7 +2,7 @@
 // Binds a one-line edit box to the chat rules: Enter runs the line, Up
 // recalls, and every key pressed down can make a sound.
 
-#include "ChatInput.h"
+#include "client/core/ChatInput.h"
 
 #include <QObject>
 

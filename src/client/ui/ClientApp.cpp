@@ -1,8 +1,8 @@
-#include "ClientApp.h"
+#include "client/ui/ClientApp.h"
 
-#include "DataPath.h"
-#include "Dialogs.h"
-#include "mShellExe.h"
+#include "shared/DataPath.h"
+#include "shared/services/Dialogs.h"
+#include "shared/services/mShellExe.h"
 
 namespace dv::client {
 

@@ -2,11 +2,11 @@
 // One running client: its connection, its session and its main window.
 // StartClient builds it in the start-up order; a test may hold two.
 
-#include "ClientSession.h"
-#include "QtTimer.h"
-#include "ServerConnection.h"
-#include "wMain.h"
-#include "wSplash.h"
+#include "client/core/ClientSession.h"
+#include "shared/shell/QtTimer.h"
+#include "client/ui/ServerConnection.h"
+#include "client/ui/wMain.h"
+#include "shared/services/wSplash.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "NicknameMessage.h"
+#include "client/ui/NicknameMessage.h"
 
-#include "ClientTexts.h"
-#include "Dialogs.h"
+#include "client/core/ClientTexts.h"
+#include "shared/services/Dialogs.h"
 
 namespace dv::client {
 

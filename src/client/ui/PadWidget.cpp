@@ -1,6 +1,6 @@
-#include "PadWidget.h"
+#include "client/ui/PadWidget.h"
 
-#include "DrawingPad.h"
+#include "client/core/DrawingPad.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ProfileWindows.h"
+#include "client/ui/ProfileWindows.h"
 
-#include "ClientSession.h"
-#include "NicknameMessage.h"
-#include "Text.h"
+#include "client/core/ClientSession.h"
+#include "client/ui/NicknameMessage.h"
+#include "shared/Text.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "ServerConnection.h"
+#include "client/ui/ServerConnection.h"
 
-#include "ClientSession.h"
+#include "client/core/ClientSession.h"
 
 namespace dv::client {
 

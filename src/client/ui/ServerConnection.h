@@ -2,8 +2,8 @@
 // The client's one connection (the design's `Socket`): a QTcpSocket that
 // turns its events into the session's Connect, DataArrival, Close and Error.
 
-#include "ClientPorts.h"
-#include "Constants.h"
+#include "client/core/ClientPorts.h"
+#include "shared/Constants.h"
 
 #include <QObject>
 #include <QTcpSocket>

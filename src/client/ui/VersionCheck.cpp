@@ -1,9 +1,9 @@
-#include "VersionCheck.h"
+#include "client/ui/VersionCheck.h"
 
-#include "ClientSession.h"
-#include "ClientTexts.h"
+#include "client/core/ClientSession.h"
+#include "client/core/ClientTexts.h"
 
-#include "Version.h"
+#include "shared/Version.h"
 
 #include <QAction>
 #include <QWidget>

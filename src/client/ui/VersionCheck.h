@@ -2,8 +2,8 @@
 // The client's "Check for new version..": the shared check, answered in the
 // transcript, with the download question when a newer version is out.
 
-#include "UpdateCheck.h"
-#include "mShellExe.h"
+#include "shared/services/UpdateCheck.h"
+#include "shared/services/mShellExe.h"
 
 #include <QObject>
 

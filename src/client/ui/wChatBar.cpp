@@ -1,9 +1,9 @@
-#include "wChatBar.h"
+#include "client/ui/wChatBar.h"
 
-#include "ChatControls.h"
-#include "ChatInputBox.h"
-#include "ClientSession.h"
-#include "mAPI.h"
+#include "client/ui/ChatControls.h"
+#include "client/ui/ChatInputBox.h"
+#include "client/core/ClientSession.h"
+#include "shared/services/mAPI.h"
 
 #include <QCloseEvent>
 

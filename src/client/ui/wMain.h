@@ -4,9 +4,9 @@
 // session holds and passes the player's commands to it; server frames go to
 // the session, never here.
 
-#include "ClientPorts.h"
-#include "DrawingPad.h"
-#include "mShellExe.h"
+#include "client/core/ClientPorts.h"
+#include "client/core/DrawingPad.h"
+#include "shared/services/mShellExe.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
-#include "wServers.h"
+#include "client/ui/wServers.h"
 
-#include "ClientSession.h"
-#include "ClientTexts.h"
-#include "Constants.h"
-#include "Dialogs.h"
-#include "Icons.h"
-#include "ClientSettings.h"
-#include "Text.h"
+#include "client/core/ClientSession.h"
+#include "client/core/ClientTexts.h"
+#include "shared/Constants.h"
+#include "shared/services/Dialogs.h"
+#include "client/ui/Icons.h"
+#include "client/core/ClientSettings.h"
+#include "shared/Text.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // to favourites" and "Remove server". Connecting hands the address to the
 // session's connection and records it in the history.
 
-#include "ServerBook.h"
+#include "client/core/ServerBook.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "wSetupGame.h"
+#include "client/ui/wSetupGame.h"
 
-#include "ClientSession.h"
-#include "ClientTexts.h"
-#include "GameSetup.h"
+#include "client/core/ClientSession.h"
+#include "client/core/ClientTexts.h"
+#include "client/core/GameSetup.h"
 
-#include "Text.h"
+#include "shared/Text.h"
 
 #include <QApplication>
 #include <QEvent>

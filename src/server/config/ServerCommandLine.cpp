@@ -1,7 +1,7 @@
-#include "ServerCommandLine.h"
+#include "server/config/ServerCommandLine.h"
 
-#include "Constants.h"
-#include "Version.h"
+#include "shared/Constants.h"
+#include "shared/Version.h"
 
 namespace dv {
 

@@ -1,8 +1,8 @@
-#include "ServerHost.h"
+#include "server/config/ServerHost.h"
 
-#include "QtTimer.h"
-#include "ServerCore.h"
-#include "SettingsFile.h"
+#include "shared/shell/QtTimer.h"
+#include "server/core/ServerCore.h"
+#include "server/config/SettingsFile.h"
 
 #include <QCoreApplication>
 

@@ -10,8 +10,8 @@
 //   end()         after "Quit": what it queued written out, sockets closed,
 //                 the event loop ended with status 0
 
-#include "Constants.h"
-#include "ServerNetwork.h"
+#include "shared/Constants.h"
+#include "server/net/ServerNetwork.h"
 
 #include <QHostAddress>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "SettingsFile.h"
+#include "server/config/SettingsFile.h"
 
-#include "DataPath.h"
-#include "Ini.h"
+#include "shared/DataPath.h"
+#include "shared/Ini.h"
 
 #include <QFileInfo>
 #include <QTime>

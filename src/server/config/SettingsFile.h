@@ -3,8 +3,8 @@
 // server runs headless), never written. ServerHost starts both shells from
 // here: the settings file, the word-list folder and the seeded random source.
 
-#include "ServerSettings.h"
-#include "Timer.h"
+#include "server/core/ServerSettings.h"
+#include "shared/Timer.h"
 
 #include <QString>
 #include <memory>

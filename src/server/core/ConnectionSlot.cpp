@@ -1,4 +1,4 @@
-#include "ConnectionSlot.h"
+#include "server/core/ConnectionSlot.h"
 
 namespace dv {
 

@@ -4,9 +4,9 @@
 // 1..size(). A slot is free when its loginState is kFree; a new connection
 // takes the lowest free slot or, when none is free, a new one at the end.
 
-#include "FloodControl.h"
-#include "FrameReader.h"
-#include "Timer.h"
+#include "server/core/FloodControl.h"
+#include "shared/FrameReader.h"
+#include "shared/Timer.h"
 
 #include <QByteArray>
 #include <QString>

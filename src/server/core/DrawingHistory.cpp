@@ -1,4 +1,4 @@
-#include "DrawingHistory.h"
+#include "server/core/DrawingHistory.h"
 
 namespace dv {
 

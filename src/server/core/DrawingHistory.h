@@ -26,7 +26,7 @@
 //   what a connection may leave unsent (ServerNetwork::kMaxUnsentOutput), so
 //   the picture and the login replies fit in what a newcomer may have waiting.
 
-#include "Drawing.h"
+#include "shared/Drawing.h"
 
 #include <QByteArray>
 #include <QList>

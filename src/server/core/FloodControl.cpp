@@ -1,4 +1,4 @@
-#include "FloodControl.h"
+#include "server/core/FloodControl.h"
 
 #include <algorithm>
 #include <cmath>

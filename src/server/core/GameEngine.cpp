@@ -1,12 +1,12 @@
-#include "GameEngine.h"
+#include "server/core/GameEngine.h"
 
-#include "Frame.h"
-#include "Messages.h"
-#include "Numbers.h"
-#include "GameRoom.h"
-#include "ServerTexts.h"
-#include "Text.h"
-#include "Timer.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
+#include "shared/Numbers.h"
+#include "server/core/GameRoom.h"
+#include "server/core/ServerTexts.h"
+#include "shared/Text.h"
+#include "shared/Timer.h"
 
 #include <algorithm>
 #include <limits>

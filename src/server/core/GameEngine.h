@@ -16,7 +16,7 @@
 // phase 5 in 4 s. StopGame returns to idle. tmrGameScore drains the pool by
 // 2 a second from 200 while a word is out.
 
-#include "WordLists.h"
+#include "server/core/WordLists.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

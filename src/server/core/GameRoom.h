@@ -5,9 +5,9 @@
 // or artist means for the room's memory, and timers whose ticks are events of
 // the room. ServerCore is the room.
 
-#include "ConnectionSlot.h"
-#include "ServerEffects.h"
-#include "ServerSettings.h"
+#include "server/core/ConnectionSlot.h"
+#include "server/core/ServerEffects.h"
+#include "server/core/ServerSettings.h"
 
 #include <QByteArrayView>
 #include <QString>

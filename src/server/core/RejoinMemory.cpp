@@ -1,4 +1,4 @@
-#include "RejoinMemory.h"
+#include "server/core/RejoinMemory.h"
 
 #include <algorithm>
 

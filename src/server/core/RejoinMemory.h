@@ -9,7 +9,7 @@
 // call, never inside the timer's own tick. At most kMaxEntries are kept; a
 // new one pushes out the oldest.
 
-#include "Timer.h"
+#include "shared/Timer.h"
 
 #include <QByteArray>
 #include <QString>

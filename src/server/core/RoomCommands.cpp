@@ -4,15 +4,15 @@
 // called by the dispatcher (ServerCore.cpp) once the sender's login state is
 // checked and blank data dropped where the table says so.
 
-#include "ServerCore.h"
+#include "server/core/ServerCore.h"
 
-#include "Drawing.h"
-#include "Frame.h"
-#include "GameEngine.h"
-#include "Messages.h"
-#include "Numbers.h"
-#include "ServerTexts.h"
-#include "Text.h"
+#include "shared/Drawing.h"
+#include "shared/Frame.h"
+#include "server/core/GameEngine.h"
+#include "shared/Messages.h"
+#include "shared/Numbers.h"
+#include "server/core/ServerTexts.h"
+#include "shared/Text.h"
 
 namespace dv {
 

@@ -31,13 +31,13 @@
 //   same address with the same nickname (RejoinMemory). Both speak only in
 //   frames a client already knows, in orders it already accepts.
 
-#include "ConnectionSlot.h"
-#include "DrawingHistory.h"
-#include "RejoinMemory.h"
-#include "FloodControl.h"
-#include "GameRoom.h"
-#include "ServerEffects.h"
-#include "ServerSettings.h"
+#include "server/core/ConnectionSlot.h"
+#include "server/core/DrawingHistory.h"
+#include "server/core/RejoinMemory.h"
+#include "server/core/FloodControl.h"
+#include "server/core/GameRoom.h"
+#include "server/core/ServerEffects.h"
+#include "server/core/ServerSettings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "ServerSettings.h"
+#include "server/core/ServerSettings.h"
 
-#include "Version.h"
+#include "shared/Version.h"
 
 namespace dv {
 

@@ -5,8 +5,8 @@
 // The rest are fixed values of the program; a reload sets them again (to the
 // same values), so they live here beside the texts.
 
-#include "Constants.h"
-#include "FloodControl.h"
+#include "shared/Constants.h"
+#include "server/core/FloodControl.h"
 
 #include <QByteArray>
 #include <QList>

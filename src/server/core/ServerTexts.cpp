@@ -1,7 +1,7 @@
-#include "ServerTexts.h"
+#include "server/core/ServerTexts.h"
 
-#include "FloodControl.h"
-#include "Text.h"
+#include "server/core/FloodControl.h"
+#include "shared/Text.h"
 
 namespace dv::texts {
 

@@ -2,7 +2,7 @@
 // The server's own texts: log lines, console status texts and the texts it
 // sends. Used exactly as they stand.
 
-#include "ServerEffects.h"
+#include "server/core/ServerEffects.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "WordLists.h"
+#include "server/core/WordLists.h"
 
-#include "Frame.h"
-#include "Timer.h"
+#include "shared/Frame.h"
+#include "shared/Timer.h"
 
 #include <QDir>
 #include <QFile>

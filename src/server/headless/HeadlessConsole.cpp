@@ -1,6 +1,6 @@
-#include "HeadlessConsole.h"
+#include "server/headless/HeadlessConsole.h"
 
-#include "Text.h"
+#include "shared/Text.h"
 
 namespace dv {
 

@@ -5,7 +5,7 @@
 // and the fatal error goes to standard error. The connection list and the
 // panels have no place to show; what they say is also in the log.
 
-#include "ServerEffects.h"
+#include "server/core/ServerEffects.h"
 
 #include <QDateTime>
 #include <cstdio>

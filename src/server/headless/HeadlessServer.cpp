@@ -1,8 +1,8 @@
-#include "HeadlessServer.h"
+#include "server/headless/HeadlessServer.h"
 
-#include "ServerCore.h"
-#include "SettingsFile.h"
-#include "UnixSignals.h"
+#include "server/core/ServerCore.h"
+#include "server/config/SettingsFile.h"
+#include "server/headless/UnixSignals.h"
 
 namespace dv {
 

@@ -6,8 +6,8 @@
 // Nothing here touches Qt Widgets or Qt Gui: it runs under a
 // QCoreApplication with no display.
 
-#include "HeadlessConsole.h"
-#include "ServerHost.h"
+#include "server/headless/HeadlessConsole.h"
+#include "server/config/ServerHost.h"
 
 #include <QObject>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "UnixSignals.h"
+#include "server/headless/UnixSignals.h"
 
 #include <QSocketNotifier>
 

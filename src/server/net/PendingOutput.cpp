@@ -1,4 +1,4 @@
-#include "PendingOutput.h"
+#include "server/net/PendingOutput.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "ServerNetwork.h"
+#include "server/net/ServerNetwork.h"
 
-#include "ServerCore.h"
+#include "server/core/ServerCore.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>

@@ -23,9 +23,9 @@
 // - A failed accept (no descriptor left) is the listener's socket error
 //   (slot 0); the listener takes connections again a second later.
 
-#include "Constants.h"
-#include "PendingOutput.h"
-#include "ServerEffects.h"
+#include "shared/Constants.h"
+#include "server/net/PendingOutput.h"
+#include "server/core/ServerEffects.h"
 
 #include <QAbstractSocket>
 #include <QHash>

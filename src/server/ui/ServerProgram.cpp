@@ -1,12 +1,12 @@
-#include "ServerProgram.h"
+#include "server/ui/ServerProgram.h"
 
-#include "ConsoleTexts.h"
-#include "Dialogs.h"
-#include "ServerCore.h"
-#include "SettingsFile.h"
-#include "mShellExe.h"
-#include "wMain.h"
-#include "wSplash.h"
+#include "server/ui/ConsoleTexts.h"
+#include "shared/services/Dialogs.h"
+#include "server/core/ServerCore.h"
+#include "server/config/SettingsFile.h"
+#include "shared/services/mShellExe.h"
+#include "server/ui/wMain.h"
+#include "shared/services/wSplash.h"
 
 #include <QTimer>
 

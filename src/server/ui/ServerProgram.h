@@ -1,8 +1,8 @@
 #pragma once
 // The server program: its parts and the order in which it starts.
 
-#include "ServerHost.h"
-#include "wSplash.h"
+#include "server/config/ServerHost.h"
+#include "shared/services/wSplash.h"
 
 #include <QHostAddress>
 #include <QObject>

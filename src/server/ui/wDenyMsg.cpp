@@ -1,9 +1,9 @@
-#include "wDenyMsg.h"
+#include "server/ui/wDenyMsg.h"
 
-#include "ConsoleTexts.h"
-#include "Dialogs.h"
-#include "ServerCore.h"
-#include "Text.h"
+#include "server/ui/ConsoleTexts.h"
+#include "shared/services/Dialogs.h"
+#include "server/core/ServerCore.h"
+#include "shared/Text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
-#include "wMain.h"
+#include "server/ui/wMain.h"
 
-#include "ConsoleTexts.h"
-#include "Constants.h"
-#include "Dialogs.h"
-#include "ServerCore.h"
-#include "Text.h"
-#include "UpdateCheck.h"
-#include "Version.h"
-#include "mAPI.h"
-#include "wAbout.h"
-#include "wDenyMsg.h"
-#include "wUserInfo.h"
+#include "server/ui/ConsoleTexts.h"
+#include "shared/Constants.h"
+#include "shared/services/Dialogs.h"
+#include "server/core/ServerCore.h"
+#include "shared/Text.h"
+#include "shared/services/UpdateCheck.h"
+#include "shared/Version.h"
+#include "shared/services/mAPI.h"
+#include "shared/services/wAbout.h"
+#include "server/ui/wDenyMsg.h"
+#include "server/ui/wUserInfo.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,8 +3,8 @@
 // panels and the menus. It shows what the core reports through
 // ConsoleEffects and hands the operator's choices to the core.
 
-#include "ServerEffects.h"
-#include "mShellExe.h"
+#include "server/core/ServerEffects.h"
+#include "shared/services/mShellExe.h"
 
 #include <QHash>
 #include <QIcon>

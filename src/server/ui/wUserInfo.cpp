@@ -1,8 +1,8 @@
-#include "wUserInfo.h"
+#include "server/ui/wUserInfo.h"
 
-#include "ConnectionSlot.h"
-#include "ConsoleTexts.h"
-#include "Text.h"
+#include "server/core/ConnectionSlot.h"
+#include "server/ui/ConsoleTexts.h"
+#include "shared/Text.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "shared/services/Dialogs.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

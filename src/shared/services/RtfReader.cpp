@@ -1,4 +1,4 @@
-#include "RtfReader.h"
+#include "shared/services/RtfReader.h"
 
 #include <QColor>
 #include <QList>

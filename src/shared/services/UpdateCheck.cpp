@@ -1,8 +1,8 @@
-#include "UpdateCheck.h"
+#include "shared/services/UpdateCheck.h"
 
-#include "Dialogs.h"
-#include "Numbers.h"
-#include "mShellExe.h"
+#include "shared/services/Dialogs.h"
+#include "shared/Numbers.h"
+#include "shared/services/mShellExe.h"
 
 #include <QTcpSocket>
 #include <QTimer>

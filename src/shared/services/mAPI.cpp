@@ -1,6 +1,6 @@
-#include "mAPI.h"
+#include "shared/services/mAPI.h"
 
-#include "Constants.h"
+#include "shared/Constants.h"
 
 #include <QEvent>
 #include <QGuiApplication>

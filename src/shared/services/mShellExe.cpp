@@ -1,7 +1,7 @@
-#include "mShellExe.h"
+#include "shared/services/mShellExe.h"
 
-#include "Dialogs.h"
-#include "Ini.h"
+#include "shared/services/Dialogs.h"
+#include "shared/Ini.h"
 
 #include <QDesktopServices>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "wAbout.h"
+#include "shared/services/wAbout.h"
 
-#include "DataPath.h"
-#include "RtfReader.h"
-#include "wSplash.h"
+#include "shared/DataPath.h"
+#include "shared/services/RtfReader.h"
+#include "shared/services/wSplash.h"
 
 #include <QEvent>
 #include <QFile>

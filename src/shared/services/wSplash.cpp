@@ -1,6 +1,6 @@
-#include "wSplash.h"
+#include "shared/services/wSplash.h"
 
-#include "mAPI.h"
+#include "shared/services/mAPI.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Version.h"
+#include "shared/Version.h"
 
 namespace dv {
 

@@ -1,4 +1,4 @@
-#include "QtTimer.h"
+#include "shared/shell/QtTimer.h"
 
 #include <QTimer>
 

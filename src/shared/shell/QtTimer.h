@@ -1,7 +1,7 @@
 #pragma once
 // The real timers, on QTimer (Qt Core). Only program shells create these.
 
-#include "Timer.h"
+#include "shared/Timer.h"
 
 #include <QElapsedTimer>
 

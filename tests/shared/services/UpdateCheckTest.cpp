@@ -1,7 +1,7 @@
 #include "HttpResponder.h"
 #include "RecordingDialogs.h"
-#include "UpdateCheck.h"
-#include "mShellExe.h"
+#include "shared/services/UpdateCheck.h"
+#include "shared/services/mShellExe.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -1,10 +1,10 @@
-#include "DataPath.h"
-#include "Dialogs.h"
+#include "shared/DataPath.h"
+#include "shared/services/Dialogs.h"
 #include "RecordingDialogs.h"
-#include "mAPI.h"
-#include "mShellExe.h"
-#include "wAbout.h"
-#include "wSplash.h"
+#include "shared/services/mAPI.h"
+#include "shared/services/mShellExe.h"
+#include "shared/services/wAbout.h"
+#include "shared/services/wSplash.h"
 
 #include <QFile>
 #include <QApplication>
