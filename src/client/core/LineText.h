@@ -1,6 +1,7 @@
 #pragma once
-// The two kinds of text a transcript line is built from, both as QString:
-// the client's own texts (ClientTexts.h) and wire text from the server.
+// The client's two kinds of text, both as QString: its own texts (Latin-1
+// literals, ClientTexts.h), for windows and transcript lines alike, and wire
+// text from the server.
 
 #include "shared/Text.h"
 

@@ -2,6 +2,7 @@
 
 #include "client/core/ClientSession.h"
 #include "client/core/ClientTexts.h"
+#include "client/core/LineText.h"
 
 #include "shared/Messages.h"
 #include "shared/Text.h"
@@ -13,16 +14,14 @@
 
 namespace dv::client {
 
+using linetext::S;
+
 using namespace msg;
 namespace t = text;
 
 namespace {
 const QColor kBrown(128, 64, 0);
 
-QString S(const char* latin1)
-{
-    return QLatin1String(latin1);
-}
 
 // The number and description of the failure being handled.
 struct Failure {

@@ -6,6 +6,7 @@
 #include "client/ui/ChatInputBox.h"
 #include "client/core/ClientSession.h"
 #include "client/core/ClientTexts.h"
+#include "client/core/LineText.h"
 #include "shared/Constants.h"
 #include "shared/services/Dialogs.h"
 #include "client/ui/Icons.h"
@@ -36,11 +37,9 @@
 
 namespace dv::client {
 
+using linetext::S;
+
 namespace {
-QString T(const char* latin1)
-{
-    return QLatin1String(latin1);
-}
 
 // Fixed geometry of the docked layout, in pixels (15 twips each).
 constexpr int kWidth = 576;
@@ -130,7 +129,7 @@ QString PlainTip(const QByteArray& wire)
 
 QLabel* ValueLabel(QWidget* parent, const char* name, QRect at)
 {
-    auto* label = new QLabel(T(text::kLabelStart), parent);
+    auto* label = new QLabel(S(text::kLabelStart), parent);
     label->setObjectName(QLatin1String(name));
     // Room names and nicknames come from the server and other players:
     // shown as typed, never read as markup.
@@ -237,10 +236,10 @@ void wMain::buildMenus()
     connect(mKICKUSER, &QAction::triggered, this, &wMain::kickUser);
     connect(mABOUT, &QAction::triggered, this, &wMain::showAbout);
     connect(mFORUM, &QAction::triggered, this, [this] {
-        OpenMenuLink(this, m_links.forumUrl(), T(text::kForumNotConfigured), *m_dialogs);
+        OpenMenuLink(this, m_links.forumUrl(), S(text::kForumNotConfigured), *m_dialogs);
     });
     connect(mWEBSITE, &QAction::triggered, this, [this] {
-        OpenMenuLink(this, m_links.websiteAddress(), T(text::kWebsiteNotConfigured), *m_dialogs);
+        OpenMenuLink(this, m_links.websiteAddress(), S(text::kWebsiteNotConfigured), *m_dialogs);
     });
 }
 
@@ -258,7 +257,7 @@ void wMain::buildInformation(QWidget* central)
     CaptionLabel(fraInformation, "Round:", {196, 31, 44, 16});
     labRounds = ValueLabel(fraInformation, "labRounds", {244, 31, 110, 16});
 
-    cmdStartGameSkipGo = new QPushButton(T(text::kSetupGame), fraInformation);
+    cmdStartGameSkipGo = new QPushButton(S(text::kSetupGame), fraInformation);
     cmdStartGameSkipGo->setObjectName(QStringLiteral("cmdStartGameSkipGo"));
     cmdStartGameSkipGo->setGeometry(358, 16, 100, 26);
     cmdStartGameSkipGo->setEnabled(false);
@@ -307,7 +306,7 @@ void wMain::buildTools(QWidget* central)
         cell->setPalette(colours);
         cell->setFrameStyle(index == 0 ? QFrame::Box : QFrame::NoFrame);
         cell->setCursor(Qt::PointingHandCursor);
-        cell->setToolTip(T(text::kPaletteCellTip));
+        cell->setToolTip(S(text::kPaletteCellTip));
         cell->installEventFilter(this);
         labPalette.append(cell);
     }
@@ -319,7 +318,7 @@ void wMain::buildTools(QWidget* central)
     black.setColor(QPalette::Window, Qt::black);
     labColour->setPalette(black);
     labColour->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    labColour->setToolTip(T(text::kColourIndicatorTip));
+    labColour->setToolTip(S(text::kColourIndicatorTip));
     labColour->setCursor(Qt::PointingHandCursor);
     labColour->installEventFilter(this);
 
@@ -331,7 +330,7 @@ void wMain::buildTools(QWidget* central)
     const int offsets[] = {0, 12};
     const Qt::GlobalColor inks[] = {Qt::black, Qt::white};
     for (int i = 0; i < 2; ++i) {
-        labClearMessage[i] = new QLabel(T(text::kClearConfirm), central);
+        labClearMessage[i] = new QLabel(S(text::kClearConfirm), central);
         labClearMessage[i]->setObjectName(QStringLiteral("labClearMessage"));
         labClearMessage[i]->setAttribute(Qt::WA_TranslucentBackground);
         QPalette ink = labClearMessage[i]->palette();
@@ -410,7 +409,7 @@ void wMain::chooseCustomColour()
 void wMain::loadImage()
 {
     const QString path = m_dialogs->chooseFile(
-        this, {Dialogs::FileMode::Open, T(text::kLoadImageTitle), QString(), T(text::kImageFilter),
+        this, {Dialogs::FileMode::Open, S(text::kLoadImageTitle), QString(), S(text::kImageFilter),
                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
     if (!path.isEmpty())
         m_session->LoadPicture(path);
@@ -419,8 +418,8 @@ void wMain::loadImage()
 void wMain::saveImage()
 {
     const QString path = m_dialogs->chooseFile(
-        this, {Dialogs::FileMode::Save, T(text::kSaveImageTitle), DefaultPictureName(QTime::currentTime()),
-               T(text::kImageFilter), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
+        this, {Dialogs::FileMode::Save, S(text::kSaveImageTitle), DefaultPictureName(QTime::currentTime()),
+               S(text::kImageFilter), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
     if (!path.isEmpty())
         m_session->SavePicture(path);
 }
@@ -473,8 +472,8 @@ void wMain::Load()
 {
     ClientSession& session = *m_session;
     session.transcript().WriteBanner();
-    session.AddChatLine(T(text::kSystem), QString(), colour::kBlack);
-    session.AddChatLine(T(text::kSystem), T(text::kBetaNote), colour::kBlack);
+    session.AddChatLine(S(text::kSystem), QString(), colour::kBlack);
+    session.AddChatLine(S(text::kSystem), S(text::kBetaNote), colour::kBlack);
 
     setWindowTitle(WindowCaption(QStringLiteral("Client")));
     const QRect frame = storedFrame();
@@ -494,7 +493,7 @@ void wMain::Load()
     }
     if (closeSplash)
         closeSplash();
-    if (m_dialogs->askYesNo(this, T(text::kCreateProfileTitle), T(text::kCreateProfileText)))
+    if (m_dialogs->askYesNo(this, S(text::kCreateProfileTitle), S(text::kCreateProfileText)))
         ShowProfileEditor();
 }
 
@@ -725,7 +724,7 @@ void wMain::noWordLists()
         this,
         [this] {
             QWidget* parent = m_setupGame ? static_cast<QWidget*>(m_setupGame) : this;
-            m_dialogs->warning(parent, T(text::kNoWordlistsTitle), T(text::kNoWordlistsText));
+            m_dialogs->warning(parent, S(text::kNoWordlistsTitle), S(text::kNoWordlistsText));
             m_noWordListsBox = false;
         },
         Qt::QueuedConnection);
@@ -803,9 +802,9 @@ void wMain::kickUser()
     if (!id)
         return;
     const QString name = FromWire(m_session->players().Text(id).value_or(QByteArray()));
-    const auto reason = m_dialogs->getText(this, T(text::kKickTitle),
-                                           T(text::kKickPromptStart) + name + T(text::kKickPromptEnd),
-                                           T(text::kKickDefaultReason));
+    const auto reason = m_dialogs->getText(this, S(text::kKickTitle),
+                                           S(text::kKickPromptStart) + name + S(text::kKickPromptEnd),
+                                           S(text::kKickDefaultReason));
     if (reason)
         m_session->KickUser(id, ToWire(*reason));
 }
@@ -815,7 +814,7 @@ void wMain::showAbout()
     wAbout* about = wAbout::ShowAbout(this);
     connect(about, &wAbout::closeClicked, this, [this] { m_session->PlaySoundEvent(5); });
     connect(about, &wAbout::pictureDoubleClicked, about, [this, about] {
-        m_dialogs->information(about, T(text::kJokeTitle), T(text::kJokeText));
+        m_dialogs->information(about, S(text::kJokeTitle), S(text::kJokeText));
     });
 }
 

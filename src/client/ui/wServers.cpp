@@ -2,6 +2,7 @@
 
 #include "client/core/ClientSession.h"
 #include "client/core/ClientTexts.h"
+#include "client/core/LineText.h"
 #include "shared/Constants.h"
 #include "shared/services/Dialogs.h"
 #include "client/ui/Icons.h"
@@ -17,15 +18,13 @@
 
 namespace dv::client {
 
+using linetext::S;
+
 namespace {
 constexpr int kAddressRole = Qt::UserRole + 1;  // the row's Tag: the server's address
 constexpr int kKeyRole = Qt::UserRole + 2;
 constexpr int kSectionRole = Qt::UserRole + 3;
 
-QString T(const char* latin1)
-{
-    return QLatin1String(latin1);
-}
 
 QTreeWidget* ListView(QWidget* parent, const char* name, const QStringList& columns)
 {
@@ -125,10 +124,10 @@ void wServers::showBrowser()
     };
     for (const Row& row : {Row{"Public", "_public", Section::Public}, Row{"Recent", "_recent", Section::Recent},
                            Row{"Favourites", "_favourites", Section::Favourites}}) {
-        auto* item = new QTreeWidgetItem(lvwSections, {T(row.text)});
-        item->setIcon(0, KeyedIcon(T(row.key)));
+        auto* item = new QTreeWidgetItem(lvwSections, {S(row.text)});
+        item->setIcon(0, KeyedIcon(S(row.key)));
         item->setData(0, kSectionRole, int(row.section));
-        item->setData(0, kKeyRole, T(row.key));
+        item->setData(0, kKeyRole, S(row.key));
     }
     if (m_book.HasHistory()) {
         lvwSections->setCurrentItem(lvwSections->topLevelItem(1));
@@ -168,7 +167,7 @@ void wServers::showSection(Section section)
 {
     lvwServers->clear();
     if (section == Section::Public) {
-        auto* row = new QTreeWidgetItem(lvwServers, {T(text::kPublicPlaceholder), T(text::kPublicPlaceholderNote)});
+        auto* row = new QTreeWidgetItem(lvwServers, {S(text::kPublicPlaceholder), S(text::kPublicPlaceholderNote)});
         row->setIcon(0, KeyedIcon(QStringLiteral("_exclamation")));
         cmdRemoveServer->setEnabled(false);
     } else if (section == Section::Recent) {
@@ -193,7 +192,7 @@ void wServers::addServerRows(const QList<ServerEntry>& entries)
 
 bool wServers::isPlaceholder(const QTreeWidgetItem* row) const
 {
-    return row->text(0) == T(text::kPublicPlaceholder) && row->data(0, kAddressRole).toString().isEmpty();
+    return row->text(0) == S(text::kPublicPlaceholder) && row->data(0, kAddressRole).toString().isEmpty();
 }
 
 void wServers::serverClicked(QTreeWidgetItem* row)
@@ -220,7 +219,7 @@ ServerEntry wServers::boxes() const
 void wServers::connectToServer()
 {
     if (txtAddress->text().isEmpty()) {
-        m_dialogs.information(this, T(text::kNoIpTitle), T(text::kNoIpText));
+        m_dialogs.information(this, S(text::kNoIpTitle), S(text::kNoIpText));
         txtAddress->setFocus();
         return;
     }
@@ -240,13 +239,13 @@ void wServers::addToFavourites()
     for (const Check& check : {Check{txtAddress, text::kNeedAddress}, Check{txtName, text::kNeedName},
                                Check{txtDescription, text::kNeedDescription}}) {
         if (check.box->text().isEmpty()) {
-            m_dialogs.warning(this, T(text::kCantAddTitle), T(check.message));
+            m_dialogs.warning(this, S(text::kCantAddTitle), S(check.message));
             check.box->setFocus();
             return;
         }
     }
     if (!m_book.AddToServerFavourites(boxes()))
-        m_dialogs.warning(this, T(text::kExistsTitle), T(text::kExistsText));
+        m_dialogs.warning(this, S(text::kExistsTitle), S(text::kExistsText));
     if (m_section == Section::Favourites)
         showSection(Section::Favourites);
 }

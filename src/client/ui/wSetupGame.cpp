@@ -2,6 +2,7 @@
 
 #include "client/core/ClientSession.h"
 #include "client/core/ClientTexts.h"
+#include "client/core/LineText.h"
 #include "client/core/GameSetup.h"
 
 #include "shared/Text.h"
@@ -14,11 +15,9 @@
 
 namespace dv::client {
 
+using linetext::S;
+
 namespace {
-QString T(const char* latin1)
-{
-    return QLatin1String(latin1);
-}
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 318;
@@ -29,7 +28,7 @@ constexpr int kListLeft = kOptionsWidth + 16;
 
 QLabel* Caption(QWidget* parent, const char* caption, int row, bool enabled = true)
 {
-    auto* label = new QLabel(T(caption), parent);
+    auto* label = new QLabel(S(caption), parent);
     label->setGeometry(10, 20 + row * kRowHeight, kBoxLeft - 14, 20);
     label->setEnabled(enabled);
     return label;
@@ -37,8 +36,8 @@ QLabel* Caption(QWidget* parent, const char* caption, int row, bool enabled = tr
 
 QLineEdit* Box(QWidget* parent, const char* name, const char* value, int row, int width, bool enabled)
 {
-    auto* box = new QLineEdit(T(value), parent);
-    box->setObjectName(T(name));
+    auto* box = new QLineEdit(S(value), parent);
+    box->setObjectName(S(name));
     box->setGeometry(kBoxLeft, 20 + row * kRowHeight, width, 20);
     box->setEnabled(enabled);
     return box;
@@ -48,7 +47,7 @@ QLineEdit* Box(QWidget* parent, const char* name, const char* value, int row, in
 QToolButton* Arrow(QWidget* parent, const char* name, Qt::ArrowType arrow, int row, bool enabled)
 {
     auto* button = new QToolButton(parent);
-    button->setObjectName(T(name));
+    button->setObjectName(S(name));
     button->setArrowType(arrow);
     button->setGeometry(kBoxLeft + 44, 20 + row * kRowHeight + (arrow == Qt::UpArrow ? 0 : 10), 16, 10);
     button->setEnabled(enabled);
@@ -63,21 +62,21 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
 {
     setObjectName(QStringLiteral("wSetupGame"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(T(text::kSetupCaption));
+    setWindowTitle(S(text::kSetupCaption));
     setFixedSize(kWidth, kHeight);
 
-    fraInformation = new QGroupBox(T(text::kSetupInformationFrame), this);
+    fraInformation = new QGroupBox(S(text::kSetupInformationFrame), this);
     fraInformation->setObjectName(QStringLiteral("fraInformation"));
     fraInformation->setGeometry(8, 6, kWidth - 16, 66);
     auto* icon = new QLabel(fraInformation);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     icon->setGeometry(10, 22, 32, 32);
-    labInformation = new QLabel(T(text::kSetupInformation), fraInformation);
+    labInformation = new QLabel(S(text::kSetupInformation), fraInformation);
     labInformation->setObjectName(QStringLiteral("labInformation"));
     labInformation->setWordWrap(true);
     labInformation->setGeometry(52, 16, kWidth - 16 - 62, 44);
 
-    Frame2 = new QGroupBox(T(text::kSetupOptionsFrame), this);
+    Frame2 = new QGroupBox(S(text::kSetupOptionsFrame), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(8, 78, kOptionsWidth, 190);
     labRoomName = Caption(Frame2, text::kRoomNameLabel, 0);
@@ -107,24 +106,24 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
     lvwWordlist->setObjectName(QStringLiteral("lvwWordlist"));
     lvwWordlist->setGeometry(kListLeft, 84, kWidth - kListLeft - 8, 184);
     lvwWordlist->setColumnCount(1);
-    lvwWordlist->setHeaderLabels({T(text::kWordlistColumn)});
+    lvwWordlist->setHeaderLabels({S(text::kWordlistColumn)});
     lvwWordlist->setRootIsDecorated(false);
-    lvwWordlist->setToolTip(T(text::kWordlistTip));
+    lvwWordlist->setToolTip(S(text::kWordlistTip));
 
-    labStatus = new QLabel(T(text::kSetupWaiting), this);
+    labStatus = new QLabel(S(text::kSetupWaiting), this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
     labStatus->setGeometry(10, 282, kOptionsWidth, 20);
 
-    cmdStartGame = new QPushButton(T(text::kStartGame), this);
+    cmdStartGame = new QPushButton(S(text::kStartGame), this);
     cmdStartGame->setObjectName(QStringLiteral("cmdStartGame"));
     cmdStartGame->setGeometry(kListLeft, 278, 88, 28);
-    cmdStartGame->setToolTip(T(text::kStartGameTip));
+    cmdStartGame->setToolTip(S(text::kStartGameTip));
     cmdStartGame->setEnabled(false);
     cmdStartGame->setDefault(true);
-    cmdCancel = new QPushButton(T(text::kCancel), this);
+    cmdCancel = new QPushButton(S(text::kCancel), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(kWidth - 8 - 88, 278, 88, 28);
-    cmdCancel->setToolTip(T(text::kCancelTip));
+    cmdCancel->setToolTip(S(text::kCancelTip));
 
     for (QLineEdit* box : {txtPlayerLimit, txtTotalRounds})
         box->installEventFilter(this);
@@ -183,7 +182,7 @@ void wSetupGame::NoWordlists()
 
 void wSetupGame::showStatus(const char* status)
 {
-    labStatus->setText(T(status));
+    labStatus->setText(S(status));
     labStatus->repaint();
 }
 
