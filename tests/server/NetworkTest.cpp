@@ -76,6 +76,24 @@ private:
     std::deque<LoopbackClient> m_clients;
 };
 
+// The admin sets up a two-round game with the Animals list, whose one word
+// is "Giraffe"; true once the admin, as the first artist, has the word.
+::testing::AssertionResult StartAnimalsGame(LoopbackClient& admin)
+{
+    admin.send("GETWORDLISTS", "-");
+    if (!admin.waitFor("WORDLIST Animals"))
+        return ::testing::AssertionFailure() << "no WORDLIST Animals";
+    admin.send("STARTGAME", "Room\x03"
+                            "Fun\x03"
+                            "8\x03"
+                            "2\x03"
+                            "\x04"
+                            "Animals");
+    if (!admin.waitFor("NEWWORD Giraffe"))
+        return ::testing::AssertionFailure() << "no NEWWORD Giraffe";
+    return ::testing::AssertionSuccess();
+}
+
 class Loopback : public ::testing::Test {
 protected:
     Loopback()
@@ -337,16 +355,8 @@ TEST_F(LoopbackGame, AShortGameFromStartToTheNextGame)
     const std::string ida = std::to_string(a.id());
     const std::string idb = std::to_string(b.id());
 
-    a.send("GETWORDLISTS", "-");
-    ASSERT_TRUE(a.waitFor("WORDLIST Animals"));
+    ASSERT_TRUE(StartAnimalsGame(a));
     ASSERT_TRUE(b.waitFor("GAMEISBEINGSETUP"));
-    a.send("STARTGAME", "Room\x03"
-                        "Fun\x03"
-                        "8\x03"
-                        "2\x03"
-                        "\x04"
-                        "Animals");
-    ASSERT_TRUE(a.waitFor("NEWWORD Giraffe"));
     ASSERT_TRUE(b.waitFor("NEWARTIST " + ida));
 
     advance(30000); // long enough for a keep-alive round trip
@@ -454,15 +464,7 @@ TEST_F(LoopbackGame, AGameTickDuringARelayInFlightKeepsEveryFrameInOrder)
     const int slotB = core.slotTable().size();
     const std::string ida = std::to_string(a.id());
 
-    a.send("GETWORDLISTS", "-");
-    ASSERT_TRUE(a.waitFor("WORDLIST Animals"));
-    a.send("STARTGAME", "Room\x03"
-                        "Fun\x03"
-                        "8\x03"
-                        "2\x03"
-                        "\x04"
-                        "Animals");
-    ASSERT_TRUE(a.waitFor("NEWWORD Giraffe"));
+    ASSERT_TRUE(StartAnimalsGame(a));
     // b finds the word: the round ends on the game timer's next tick.
     b.send(BuildFrame("SAY", "giraffe"));
     ASSERT_TRUE(b.waitFor("POINTSCHG "));
