@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang clang-tidy libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  lintian systemd
 )
 
 missing=()

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a build folder (default: build), checks what it
-# holds and depends on, unpacks it into a scratch root (nothing on the machine
-# changes), starts the unpacked server headless with no display and logs a bot
-# in that starts a game from the packaged word lists. Needs TCP port 2020 free
-# (run it inside `unshare -n` on a shared machine).
+# Builds the Debian packages in a build folder (default: build) and checks
+# them without installing anything: what each holds and depends on, the
+# settings file's mode, the maintainer scripts, lintian, the systemd units'
+# sandbox (systemd-analyze security, offline: no running systemd needed).
+# Then unpacks both into a scratch root, starts the unpacked windowless
+# server with no display and logs a bot in that starts a game from the
+# packaged word lists. Needs TCP port 2020 free (run it inside `unshare -n`
+# on a shared machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+# The most the units may expose (systemd-analyze's 0 to 10 scale; 2.0 is "OK").
+max_exposure=2.0
 
-rm -f "$build"/doodlevox_*.deb
+rm -f "$build"/doodlevox*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log"; exit 1; }
-deb=$(ls "$build"/doodlevox_*.deb)
-echo "package: $deb"
+server_deb=$(ls "$build"/doodlevox-server_*.deb)
+client_deb=$(ls "$build"/doodlevox-client_*.deb)
 
 root=$(mktemp -d)
 server_pid=
@@ -20,29 +25,84 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
-dpkg-deb -x "$deb" "$root"
-
 fail() { echo "package test: $*" >&2; exit 1; }
-for f in usr/bin/Doodlevox_Server usr/bin/Doodlevox_Client \
-  usr/share/doodlevox/Data/Wordlists/Animals.txt usr/share/doodlevox/Data/Sound/join.wav \
-  usr/share/doodlevox/Data/Misc/About.dat \
+
+for deb in "$server_deb" "$client_deb"; do
+  echo "package: $(basename "$deb") ($(stat -c %s "$deb") bytes, installed $(dpkg-deb -f "$deb" Installed-Size) KiB)"
+  echo "  depends: $(dpkg-deb -f "$deb" Depends)"
+  [ -z "$(dpkg-deb -f "$deb" Recommends)" ] || echo "  recommends: $(dpkg-deb -f "$deb" Recommends)"
+  dpkg-deb -x "$deb" "$root"
+  mkdir -p "$root/control/$(dpkg-deb -f "$deb" Package)"
+  dpkg-deb -e "$deb" "$root/control/$(dpkg-deb -f "$deb" Package)"
+done
+
+# Each file in the package it belongs to, and only there.
+has() { dpkg-deb -c "$1" | awk '{print $6}' | grep -qx "./$2"; }
+for f in usr/bin/doodlevox-server usr/share/doodlevox/Data/Wordlists/Animals.txt \
+  lib/systemd/system/doodlevox-server.service lib/systemd/system/doodlevox-server@.service \
+  etc/doodlevox/Server.ini usr/share/doc/doodlevox-server/copyright; do
+  has "$server_deb" "$f" || fail "doodlevox-server lacks /$f"
+  ! has "$client_deb" "$f" || fail "doodlevox-client holds /$f"
+done
+for f in usr/games/Doodlevox_Client usr/games/Doodlevox_Server \
+  usr/share/doodlevox/Data/Sound/join.wav usr/share/doodlevox/Data/Misc/About.dat \
   usr/share/applications/doodlevox-client.desktop usr/share/applications/doodlevox-server.desktop \
   usr/share/icons/hicolor/scalable/apps/doodlevox-client.svg \
-  usr/share/icons/hicolor/scalable/apps/doodlevox-server.svg \
-  usr/lib/systemd/system/doodlevox-server.service etc/doodlevox/Server.ini; do
-  [ -e "$root/$f" ] || fail "missing /$f"
+  usr/share/icons/hicolor/scalable/apps/doodlevox-server.svg usr/share/doc/doodlevox-client/copyright; do
+  has "$client_deb" "$f" || fail "doodlevox-client lacks /$f"
+  ! has "$server_deb" "$f" || fail "doodlevox-server holds /$f"
 done
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "depends: $depends"
+
+# A host gets Qt Core and Network, no graphics, sound or metafile libraries.
+server_depends=$(dpkg-deb -f "$server_deb" Depends)
+for p in libqt6core6 libqt6network6; do
+  [[ "$server_depends" == *"$p"* ]] || fail "doodlevox-server's Depends lacks $p"
+done
+for p in libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6svg6 libwmf libemf2svg; do
+  [[ "$server_depends" != *"$p"* ]] || fail "doodlevox-server depends on $p"
+done
+needed=$(readelf -d "$root/usr/bin/doodlevox-server" | grep NEEDED)
+if grep -E 'Qt6(Gui|Widgets|Multimedia|Svg)|wmf|emf2svg' <<<"$needed"; then
+  fail "doodlevox-server links a library a host does not need"
+fi
+client_depends=$(dpkg-deb -f "$client_deb" Depends)
 for p in libqt6core6 libqt6network6 libqt6widgets6 libqt6gui6 libqt6multimedia6; do
-  [[ "$depends" == *"$p"* ]] || fail "Depends lacks $p"
+  [[ "$client_depends" == *"$p"* ]] || fail "doodlevox-client's Depends lacks $p"
 done
-dpkg-deb -I "$deb" conffiles | grep -qx /etc/doodlevox/Server.ini || fail "Server.ini is not a conffile"
+
+# The room password is no one's business but root's (and the service's copy).
+mode=$(dpkg-deb -c "$server_deb" | awk '$6 == "./etc/doodlevox/Server.ini" {print $1, $2}')
+[ "$mode" = "-rw-r----- root/root" ] || fail "Server.ini is packaged as $mode"
+grep -qx /etc/doodlevox/Server.ini "$root/control/doodlevox-server/conffiles" || fail "Server.ini is not a conffile"
+for script in postinst prerm postrm; do
+  sh -n "$root/control/doodlevox-server/$script" || fail "$script does not parse"
+done
+
+# lintian: no errors; each warning it gives is one the README explains.
+lintian_log="$build/lintian.log"
+lintian --allow-root --tag-display-limit 0 "$server_deb" "$client_deb" >"$lintian_log" 2>&1 || true
+if grep -q '^E: ' "$lintian_log"; then
+  cat "$lintian_log"
+  fail "lintian reports errors"
+fi
+for tag in $(awk '/^W: / {print $3}' "$lintian_log" | sort -u); do
+  grep -q -- "\`$tag\`" README.md || { cat "$lintian_log"; fail "lintian warning $tag is not explained in README.md"; }
+done
+echo "lintian: $(grep -c '^W: ' "$lintian_log" || true) warnings, no errors"
+
+# The units' sandbox, scored as `systemd-analyze security` scores a running one.
+for unit in doodlevox-server.service doodlevox-server@.service; do
+  file="$root/lib/systemd/system/$unit"
+  score=$(systemd-analyze security --offline=true "$file" 2>&1 | sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) .*/\1/p')
+  [ -n "$score" ] || fail "systemd-analyze gave no score for $unit"
+  echo "$unit: exposure $score"
+  awk -v s="$score" -v m="$max_exposure" 'BEGIN { exit !(s <= m) }' || fail "$unit exposes $score (at most $max_exposure)"
+done
 
 # The unpacked server as the service runs it: headless, no display.
 log="$root/server.log"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-  "$root/usr/bin/Doodlevox_Server" --headless >"$log" 2>&1 &
+  "$root/usr/bin/doodlevox-server" >"$log" 2>&1 &
 server_pid=$!
 for _ in $(seq 50); do
   grep -q 'Master socket ready' "$log" && break

@@ -209,4 +209,33 @@ TEST_F(Servers, BrokenAndDuplicateEntriesAreSkipped)
     EXPECT_EQ(book.LoadServerHistory(), (QList<ServerEntry>{{"h", "N", "D"}}));
 }
 
+TEST(ServerAddress, APortAfterTheHostWinsOverTheDefault)
+{
+    const struct {
+        QByteArray typed;
+        ServerAddress expected;
+    } cases[] = {
+        {"10.0.0.5", {"10.0.0.5", 2020}},
+        {" game.example:2021 ", {"game.example", 2021}},
+        {"10.0.0.5:65535", {"10.0.0.5", 65535}},
+        {"[::1]:2022", {"::1", 2022}},
+        {"[::1]", {"::1", 2020}},
+        {"::1", {"::1", 2020}},                     // bare IPv6: no port in it
+        {"fe80::1:2021", {"fe80::1:2021", 2020}},
+        // Not a port: the text stays the host, so the connection fails
+        // visibly instead of reaching another port.
+        {"host:0", {"host:0", 2020}},
+        {"host:65536", {"host:65536", 2020}},
+        {"host:", {"host:", 2020}},
+        {"host:x1", {"host:x1", 2020}},
+        {":2021", {":2021", 2020}},
+        {"[::1]:", {"[::1]:", 2020}},
+        {"[::1", {"[::1", 2020}},
+    };
+    for (const auto& c : cases) {
+        const ServerAddress got = SplitServerAddress(c.typed, 2020);
+        EXPECT_EQ(got, c.expected) << c.typed.toStdString() << " -> " << got.host.toStdString() << " " << got.port;
+    }
+}
+
 } // namespace

@@ -461,6 +461,39 @@ TEST_F(ClientWindows, BrowserPreselectsTheNewestServerOfTheHistory)
     EXPECT_EQ(b->txtAddress->selectedText(), "new.example");
 }
 
+TEST_F(ClientWindows, AnAddressWithAPortReachesThatPortFromTheHistory)
+{
+    TestClient client;
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    // An address without a port goes to the default one, here closed.
+    client.app->connection.setPort(closedPort);
+    const QByteArray withPort = "127.0.0.1:" + QByteArray::number(server.port());
+    ServerBook book(client.settingsPath);
+    book.AddToServerHistory({"127.0.0.1", "Default port", "first"});
+    book.AddToServerHistory({withPort, "Second room", "same host"});
+    client.main().mCONNECT->trigger();
+    wServers* b = client.main().serverBrowser();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->lvwServers->topLevelItemCount(), 2);
+    Snapshot(b, "wServers-host-port");
+    QTreeWidgetItem* second = b->lvwServers->topLevelItem(1);
+    ASSERT_EQ(second->text(0), "Second room");
+    emit b->lvwServers->itemClicked(second, 0);
+    emit b->lvwServers->itemDoubleClicked(second, 0);
+    ASSERT_TRUE(server.waitFor(kClientGreeting));
+    EXPECT_EQ(book.LoadServerHistory(),
+              (QList<ServerEntry>{{"127.0.0.1", "Default port", "first"}, {withPort, "Second room", "same host"}}));
+
+    // A plain address still means the default port (/connect goes the same way).
+    client.session().ConnectToServer("127.0.0.1", false);
+    ASSERT_TRUE(client.waitForLine(QStringLiteral("<SYSTEM>: ") + QLatin1String(text::kRefused)));
+}
+
 TEST_F(ClientWindows, AboutWindowTellsAJokeOnADoubleClick)
 {
     TestClient client;

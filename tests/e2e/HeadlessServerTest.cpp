@@ -53,10 +53,10 @@ struct Player {
         profile.nickname = nickname;
         return profile;
     }
-    bool logIn()
+    bool logIn(quint16 port = kGamePort)
     {
         QSignalSpy loggedIn(&bot, &Bot::loggedIn);
-        bot.connectTo(QStringLiteral("127.0.0.1"), kGamePort);
+        bot.connectTo(QStringLiteral("127.0.0.1"), port);
         return loggedIn.wait(kWaitMs);
     }
     // The data of the first frame with that command word since `from`.
@@ -70,6 +70,15 @@ struct Player {
     bool waitFor(const QByteArray& command, qsizetype from = 0)
     {
         return QTest::qWaitFor([&] { return received(command, from).has_value(); }, kWaitMs);
+    }
+    // The nicknames of the players this one saw join.
+    QList<QByteArray> joined() const
+    {
+        QList<QByteArray> names;
+        for (const auto& frame : frames)
+            if (frame.first == "JOIN")
+                names.append(frame.second.split('\x03').value(1));
+        return names;
     }
     QList<QByteArray> commands() const
     {
@@ -272,6 +281,109 @@ TEST_F(HeadlessServer, ALateJoinerSeesThePictureAndAReturningPlayerKeepsItsScore
                                                        {"LI", annId + "\x03" "1\x03" "2\x03" "30\x03" "40"}}));
 }
 
+// The windowless program from a folder of its own with the shipped word
+// lists and a Server.ini the test writes.
+struct Room {
+    Room(const QByteArray& ini, const QStringList& arguments)
+    {
+        const QString program = dir.filePath(QStringLiteral("doodlevox-server"));
+        if (!QFile::copy(QDir(BinDir()).filePath(QStringLiteral("doodlevox-server")), program) ||
+            !CopyFolder(QDir(BinDir()).filePath(QStringLiteral("Data/Wordlists")),
+                        dir.filePath(QStringLiteral("Data/Wordlists"))))
+            return;
+        QFile file(dir.filePath(QStringLiteral("Data/Server.ini")));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(ini);
+        file.close();
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+    }
+    ~Room()
+    {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+    }
+    bool listening()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                output += process.readAll();
+                return output.contains("Master socket ready") || process.state() == QProcess::NotRunning;
+            },
+            kWaitMs) && process.state() == QProcess::Running;
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+    QByteArray output;
+};
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+TEST(HostingRooms, TwoRoomsOnOneHostKeepTheirPlayersAndGames)
+{
+    if (!QFile::exists(QDir(BinDir()).filePath(QStringLiteral("doodlevox-server"))))
+        GTEST_SKIP() << "doodlevox-server is not built yet";
+    const quint16 portA = FreePort();
+    quint16 portB = FreePort();
+    while (portB == portA)
+        portB = FreePort();
+    // One room takes its port from the settings, the other from --port.
+    Room a("[Information]\nServer Name=Room A\n[Hosting]\nPort=" + QByteArray::number(portA) + "\n", {});
+    Room b("[Information]\nServer Name=Room B\n", {QStringLiteral("--port"), QString::number(portB)});
+    ASSERT_TRUE(a.listening()) << a.output.toStdString();
+    ASSERT_TRUE(b.listening()) << b.output.toStdString();
+
+    Player ann("Ann"), bob("Bob"), cy("Cy"), dee("Dee");
+    for (Player* player : {&ann, &bob})
+        ASSERT_TRUE(player->logIn(portA));
+    for (Player* player : {&cy, &dee})
+        ASSERT_TRUE(player->logIn(portB));
+    EXPECT_EQ(ann.received("PASSOK")->split('\x03').value(1), "Room A");
+    EXPECT_EQ(cy.received("PASSOK")->split('\x03').value(1), "Room B");
+
+    // A game in each room: each artist is one of that room's own players.
+    ann.bot.session().startGame(1, {"Animals"});
+    ASSERT_TRUE(bob.waitFor("NEWARTIST"));
+    cy.bot.session().startGame(1, {"Food"});
+    ASSERT_TRUE(dee.waitFor("NEWARTIST"));
+    const auto ids = [](std::initializer_list<Player*> players) {
+        QList<QByteArray> list;
+        for (Player* player : players)
+            list.append(QByteArray::number(player->bot.connectionId()));
+        return list;
+    };
+    EXPECT_TRUE(ids({&ann, &bob}).contains(*bob.received("NEWARTIST")));
+    EXPECT_TRUE(ids({&cy, &dee}).contains(*dee.received("NEWARTIST")));
+    // Nobody hears of the other room's players.
+    EXPECT_TRUE(ann.joined().contains("Bob"));
+    EXPECT_TRUE(cy.joined().contains("Dee"));
+    for (Player* player : {&ann, &bob})
+        for (const QByteArray& name : player->joined())
+            EXPECT_TRUE(name == "Ann" || name == "Bob") << name.toStdString();
+    for (Player* player : {&cy, &dee})
+        for (const QByteArray& name : player->joined())
+            EXPECT_TRUE(name == "Cy" || name == "Dee") << name.toStdString();
+}
+
+TEST(HostingRooms, APortSettingThatIsNoPortIsFatal)
+{
+    if (!QFile::exists(QDir(BinDir()).filePath(QStringLiteral("doodlevox-server"))))
+        GTEST_SKIP() << "doodlevox-server is not built yet";
+    Room room("[Hosting]\nPort=70000\n", {});
+    ASSERT_TRUE(room.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(room.process.exitCode(), 1);
+    const QString output = QString::fromUtf8(room.process.readAll());
+    EXPECT_TRUE(output.contains("Server.ini: Port: \"70000\" in " + room.dir.filePath("Data/Server.ini") +
+                                " is not a port number (1 to 65535).\n"))
+        << output.toStdString();
+}
+
 TEST_F(HeadlessServer, InterruptQuitsLikeTerminate)
 {
     shipWordLists();
@@ -280,6 +392,29 @@ TEST_F(HeadlessServer, InterruptQuitsLikeTerminate)
     ASSERT_TRUE(ann.logIn());
     signal(SIGINT);
     ASSERT_TRUE(ann.waitFor("SERVERQUIT"));
+    expectCleanExit();
+}
+
+TEST_F(HeadlessServer, User1SignalStartsANewLogFileAfterRotation)
+{
+    shipWordLists();
+    const QString log = m_dir.filePath(QStringLiteral("server.log"));
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    m_server.start(m_program, {QStringLiteral("--headless"), QStringLiteral("--log"), log});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("Master socket ready"); }, kWaitMs))
+        << m_server.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::rename(log, log + ".1"));
+    signal(SIGUSR1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(log); }, kWaitMs));
+    Player ann("Ann");
+    ASSERT_TRUE(ann.logIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contents(log).contains("connected, from IP address"); }, kWaitMs));
+    EXPECT_FALSE(contents(log + ".1").contains("connected, from IP address"));
+    EXPECT_EQ(m_server.readAllStandardOutput(), "");
+    signal(SIGTERM);
     expectCleanExit();
 }
 
@@ -303,8 +438,9 @@ TEST_F(HeadlessServer, HelpVersionAndBadArguments)
         QString standardError;
     } cases[] = {
         {{"--version"}, 0, "Doodlevox_Server 0.99.305\n", ""},
-        {{"--help"}, 0, "Usage: Doodlevox_Server [--headless]\n", ""},
-        {{"--headless", "--port"}, 2, "", "unknown argument: --port\n"},
+        {{"--help"}, 0, "Usage: Doodlevox_Server [--headless] [--port N] [--log FILE]\n", ""},
+        {{"--headless", "--port"}, 2, "", "--port needs a port number\nTry Doodlevox_Server --help.\n"},
+        {{"--headless", "--room"}, 2, "", "unknown argument: --room\n"},
     };
     for (const auto& c : cases) {
         QProcess run;

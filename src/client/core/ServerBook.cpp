@@ -4,6 +4,8 @@
 #include "shared/Numbers.h"
 #include "shared/Text.h"
 
+#include <optional>
+
 namespace dv::client {
 
 namespace {
@@ -150,6 +152,34 @@ void ServerBook::Save(ServerList list, const QList<ServerEntry>& rows) const
 {
     const Names names = NamesOf(list);
     INI::WriteValues(names.section, Rows(names, rows), m_path);
+}
+
+ServerAddress SplitServerAddress(const QByteArray& address, quint16 defaultPort)
+{
+    const QString text = QString::fromLatin1(address.trimmed());
+    const auto port = [](QStringView digits) {
+        bool ok = false;
+        const uint value = digits.toUInt(&ok);
+        return ok && value >= 1 && value <= 65535 ? std::optional<quint16>(quint16(value)) : std::nullopt;
+    };
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            const QString host = text.mid(1, close - 1);
+            const QStringView rest = QStringView(text).mid(close + 1);
+            if (rest.isEmpty())
+                return {host, defaultPort};
+            if (rest.startsWith(QLatin1Char(':')))
+                if (const auto named = port(rest.mid(1)))
+                    return {host, *named};
+        }
+        return {text, defaultPort};
+    }
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon > 0 && colon == text.lastIndexOf(QLatin1Char(':')))
+        if (const auto named = port(QStringView(text).mid(colon + 1)))
+            return {text.left(colon), *named};
+    return {text, defaultPort};
 }
 
 } // namespace dv::client

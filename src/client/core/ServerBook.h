@@ -25,6 +25,18 @@ struct ServerEntry {
 
 inline constexpr char kServerSeparator = '\xAC';
 
+// Where an address typed into the browser or given to /connect leads:
+// "host", "host:port", "[IPv6]" or "[IPv6]:port"; an IPv6 address without
+// brackets is all host. Without a port (or with one that is not 1 to 65535,
+// which then stays part of the host and fails as a host name) the default is
+// used, so the plain addresses stored before still mean the game port.
+struct ServerAddress {
+    QString host;
+    quint16 port = 0;
+    bool operator==(const ServerAddress&) const = default;
+};
+ServerAddress SplitServerAddress(const QByteArray& address, quint16 defaultPort);
+
 enum class ServerList { History, Favourites };
 
 class ServerBook {

@@ -1,6 +1,7 @@
 #include "client/ui/ServerConnection.h"
 
 #include "client/core/ClientSession.h"
+#include "client/core/ServerBook.h"
 
 namespace dv::client {
 
@@ -38,7 +39,8 @@ void ServerConnection::connectToHost(const QByteArray& host)
 {
     m_host = host;
     m_live = true;
-    m_socket.connectToHost(QString::fromLatin1(host), m_port);
+    const ServerAddress address = SplitServerAddress(host, m_port);
+    m_socket.connectToHost(address.host, address.port);
 }
 
 void ServerConnection::close()

@@ -18,7 +18,8 @@ public:
     explicit ServerConnection(QObject* parent = nullptr);
 
     void setSession(ClientSession* session) { m_session = session; }
-    // The game port is fixed; tests point the client at a port of their own.
+    // The port of an address that names none ("host" rather than "host:port");
+    // tests point the client at a port of their own.
     void setPort(quint16 port) { m_port = port; }
 
     SocketState state() const override;

@@ -5,22 +5,69 @@
 
 namespace dv {
 
-ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments)
+namespace {
+ServerCommandLine Failed(const QString& error)
 {
     ServerCommandLine line;
+    line.mode = ServerCommandLine::Mode::Error;
+    line.error = error;
+    return line;
+}
+
+// An option with a value, "--name value" or "--name=value".
+struct ValueOption {
+    QLatin1String name;
+    QString missing; // the error when no value follows
+};
+} // namespace
+
+ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments, Program program)
+{
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return {Mode::Help, {}};
+            return {Mode::Help, {}, {}, {}};
         if (argument == QLatin1String("--version"))
-            return {Mode::Version, {}};
+            return {Mode::Version, {}, {}, {}};
     }
-    if (!arguments.contains(QLatin1String("--headless")))
-        return line;
-    for (const QString& argument : arguments) {
-        if (argument != QLatin1String("--headless"))
-            return {Mode::Error, QStringLiteral("unknown argument: ") + argument};
+    const ValueOption port{QLatin1String("--port"), QStringLiteral("--port needs a port number")};
+    const ValueOption log{QLatin1String("--log"), QStringLiteral("--log needs a file name")};
+    ServerCommandLine line;
+    line.mode = program == Program::Windowless ? Mode::Headless : Mode::Console;
+    QStringList unknown;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--headless")) {
+            line.mode = Mode::Headless;
+            continue;
+        }
+        const ValueOption* option = nullptr;
+        for (const ValueOption* candidate : {&port, &log})
+            if (argument == candidate->name || argument.startsWith(candidate->name + QLatin1Char('=')))
+                option = candidate;
+        if (!option) {
+            unknown << argument;
+            continue;
+        }
+        const bool joined = argument.size() > option->name.size();
+        if (!joined && i + 1 == arguments.size())
+            return Failed(option->missing);
+        const QString value = joined ? argument.mid(option->name.size() + 1) : arguments[++i];
+        if (option == &log) {
+            if (value.isEmpty())
+                return Failed(option->missing);
+            line.logFile = value;
+            continue;
+        }
+        bool ok = false;
+        const uint number = value.toUInt(&ok);
+        if (!ok || number < 1 || number > 65535)
+            return Failed(QStringLiteral("--port: \"%1\" is not a port number (1 to 65535)").arg(value));
+        line.port = quint16(number);
     }
-    line.mode = Mode::Headless;
+    if (line.mode == Mode::Headless && !unknown.isEmpty())
+        return Failed(QStringLiteral("unknown argument: ") + unknown.first());
+    if (line.mode == Mode::Console && !line.logFile.isEmpty())
+        return Failed(QStringLiteral("--log is for the headless server; the console keeps its logs"));
     return line;
 }
 
@@ -32,24 +79,32 @@ QString ServerVersionLine()
         .arg(kVersionRevision, 3, 10, QLatin1Char('0'));
 }
 
-QString ServerHelpText()
+QString ServerHelpText(ServerCommandLine::Program program)
 {
-    return QStringLiteral(
-        "Usage: Doodlevox_Server [--headless]\n"
-        "Hosts one Doodlevox room on TCP port %1.\n"
-        "\n"
-        "Without options the server opens its operator console window.\n"
-        "\n"
-        "Options:\n"
-        "  --headless  run without a window or display: every log entry is one\n"
-        "              line on standard output; SIGHUP reloads Server.ini,\n"
-        "              SIGINT and SIGTERM tell the players and end the server\n"
-        "  --help      show this help and exit\n"
-        "  --version   show the version and exit\n"
-        "\n"
-        "Settings: /etc/doodlevox/Server.ini when present, else Server.ini in the\n"
-        "program's Data folder.\n")
-        .arg(kGamePort);
+    const bool windowless = program == ServerCommandLine::Program::Windowless;
+    const QString usage = windowless ? QStringLiteral("Usage: doodlevox-server [--port N] [--log FILE]\n")
+                                     : QStringLiteral("Usage: Doodlevox_Server [--headless] [--port N] [--log FILE]\n");
+    const QString shell = windowless
+        ? QStringLiteral("The server runs without a window or display: every log entry is one\n"
+                         "line on standard output; SIGHUP reloads Server.ini, SIGINT and SIGTERM\n"
+                         "tell the players and end the server, SIGUSR1 reopens the log file.\n")
+        : QStringLiteral("Without --headless the server opens its operator console window.\n");
+    const QString headless = windowless
+        ? QString()
+        : QStringLiteral("  --headless  run without a window or display: every log entry is one\n"
+                         "              line on standard output; SIGHUP reloads Server.ini,\n"
+                         "              SIGINT and SIGTERM tell the players and end the server,\n"
+                         "              SIGUSR1 reopens the log file\n");
+    return usage + QStringLiteral("Hosts one Doodlevox room on TCP port %1 unless told another.\n\n").arg(kGamePort) +
+           shell +
+           QStringLiteral("\nOptions:\n") + headless +
+           QStringLiteral("  --port N    listen on TCP port N (overrides Port in [Hosting])\n"
+                       "  --log FILE  append the log to FILE instead of standard output\n"
+                          "  --help      show this help and exit\n"
+                          "  --version   show the version and exit\n"
+                          "\n"
+                          "Settings: /etc/doodlevox/Server.ini when present, else Server.ini in the\n"
+                          "program's Data folder.\n");
 }
 
 } // namespace dv

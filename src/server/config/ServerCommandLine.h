@@ -1,23 +1,31 @@
 #pragma once
-// The server's command line. Without options it opens the operator console;
-// arguments it does not know are left to Qt's own (-platform, -style, ...).
+// The server's command line. Doodlevox_Server without options opens the
+// operator console and leaves arguments it does not know to Qt (-platform,
+// -style, ...); run headless, or as the windowless program, it refuses them.
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace dv {
 
 struct ServerCommandLine {
     enum class Mode { Console, Headless, Help, Version, Error };
-    Mode mode = Mode::Console;
-    QString error; // Mode::Error: what was wrong, for standard error
+    // The program with the console, or the one built without it (always headless).
+    enum class Program { WithConsole, Windowless };
 
-    // argv[0] excluded. --headless takes no other argument.
-    static ServerCommandLine Parse(const QStringList& arguments);
+    Mode mode = Mode::Console;
+    std::optional<quint16> port; // --port N (or --port=N)
+    QString logFile;             // --log FILE, headless only
+    QString error;               // Mode::Error: what was wrong, for standard error
+
+    // argv[0] excluded.
+    static ServerCommandLine Parse(const QStringList& arguments, Program program = Program::WithConsole);
 };
 
 // "Doodlevox_Server 0.99.305"
 QString ServerVersionLine();
-QString ServerHelpText();
+QString ServerHelpText(ServerCommandLine::Program program = ServerCommandLine::Program::WithConsole);
 
 } // namespace dv

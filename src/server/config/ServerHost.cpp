@@ -9,8 +9,8 @@
 namespace dv {
 
 ServerHost::ServerHost(Options options, ConsoleEffects& console)
-    : m_options(std::move(options)), m_random(StartupRandomSource()),
-      m_network(std::make_unique<ServerNetwork>(m_options.port, m_options.address))
+    : m_options(std::move(options)), m_console(console), m_random(StartupRandomSource()),
+      m_network(std::make_unique<ServerNetwork>(kGamePort, m_options.address))
 {
     if (!m_options.timers) {
         m_ownTimers = std::make_unique<QtTimerFactory>();
@@ -29,9 +29,16 @@ ServerHost::~ServerHost()
 
 bool ServerHost::start()
 {
+    const QString iniPath = ServerIniPath();
+    const std::optional<quint16> port = m_options.port ? m_options.port : ListenPort(iniPath);
+    if (!port) {
+        m_console.fatalError(QString::fromLatin1(kServerIni), BadPortText(iniPath));
+        return false;
+    }
+    m_network->setPort(*port);
     m_core->InitialiseMasterSocket();
     loadSettings();
-    return m_core->ScanWordlist(WordlistFolder());
+    return m_core->ScanWordlist(WordlistFolder(iniPath));
 }
 
 void ServerHost::loadSettings()

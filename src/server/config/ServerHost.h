@@ -6,7 +6,8 @@
 // headless shell catches signals.
 //
 //   constructed   the core over the sockets, reporting to the console
-//   start()       listener opened, Server.ini read, word lists scanned
+//   start()       port chosen, listener opened, Server.ini read, word lists
+//                 scanned
 //   end()         after "Quit": what it queued written out, sockets closed,
 //                 the event loop ended with status 0
 
@@ -17,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dv {
 
@@ -28,7 +30,8 @@ class TimerFactory;
 class ServerHost {
 public:
     struct Options {
-        quint16 port = kGamePort;
+        // --port; without it the settings file's [Hosting] Port, else kGamePort.
+        std::optional<quint16> port;
         QHostAddress address = QHostAddress::Any;
         TimerFactory* timers = nullptr; // QTimer-backed when not given
         // Told the file each time Server.ini is read, for keys a shell reads
@@ -41,8 +44,9 @@ public:
     ServerHost(const ServerHost&) = delete;
     ServerHost& operator=(const ServerHost&) = delete;
 
-    // False when the word lists cannot be scanned: the console was given the
-    // fatal error and the program must end with status 1.
+    // False when the port setting is not a port or the word lists cannot be
+    // scanned: the console was given the fatal error and the program must
+    // end with status 1.
     bool start();
     // Server.ini read again; the word lists stay.
     void loadSettings();
@@ -53,6 +57,7 @@ public:
 
 private:
     Options m_options;
+    ConsoleEffects& m_console;
     std::unique_ptr<TimerFactory> m_ownTimers;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<ServerNetwork> m_network;

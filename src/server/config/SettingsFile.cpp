@@ -1,5 +1,6 @@
 #include "server/config/SettingsFile.h"
 
+#include "shared/Constants.h"
 #include "shared/DataPath.h"
 #include "shared/Ini.h"
 
@@ -66,9 +67,35 @@ void SetSystemConfigDirForTesting(const QString& dir)
     SystemConfigDir() = dir.isEmpty() ? QString::fromLatin1(kSystemConfigDir) : dir;
 }
 
-QString WordlistFolder()
+namespace {
+QByteArray PortValue(const QString& iniPath)
 {
-    return DataPath(QStringLiteral("Wordlists"));
+    return INI::ReadValue(kHostingSection, kKeyPort, QByteArray(), iniPath).trimmed();
+}
+} // namespace
+
+std::optional<quint16> ListenPort(const QString& iniPath)
+{
+    const QByteArray value = PortValue(iniPath);
+    if (value.isEmpty())
+        return kGamePort;
+    bool ok = false;
+    const uint port = value.toUInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return std::nullopt;
+    return quint16(port);
+}
+
+QString BadPortText(const QString& iniPath)
+{
+    return QStringLiteral("%1: \"%2\" in %3 is not a port number (1 to 65535).")
+        .arg(QLatin1String(kKeyPort), QString::fromLatin1(PortValue(iniPath)), iniPath);
+}
+
+QString WordlistFolder(const QString& iniPath)
+{
+    const QByteArray folder = INI::ReadValue(kHostingSection, kKeyWordlistFolder, QByteArray(), iniPath);
+    return folder.isEmpty() ? DataPath(QStringLiteral("Wordlists")) : QString::fromLocal8Bit(folder);
 }
 
 std::unique_ptr<RandomSource> StartupRandomSource()

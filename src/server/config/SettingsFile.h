@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace dv {
 
@@ -26,7 +27,22 @@ QString ServerIniPath();
 // Replaces kSystemConfigDir for tests (empty restores it).
 void SetSystemConfigDirForTesting(const QString& dir);
 
-QString WordlistFolder();
+// Section [Hosting]: what only the program around the core reads, once at
+// start-up (a reload keeps the listener and the word lists it started with).
+inline constexpr char kHostingSection[] = "Hosting";
+inline constexpr char kKeyPort[] = "Port";
+inline constexpr char kKeyWordlistFolder[] = "Wordlist Folder";
+
+// The TCP port to listen on: [Hosting] Port, or kGamePort when the key is
+// missing or empty. std::nullopt when the value is not a port number (1 to
+// 65535): a second room must never fall back silently onto the first's port.
+std::optional<quint16> ListenPort(const QString& iniPath);
+// "Port: \"70000\" in /etc/doodlevox/a.ini is not a port number (1 to 65535)."
+QString BadPortText(const QString& iniPath);
+
+// [Hosting] Wordlist Folder when set (several rooms on one host may each play
+// their own lists), else the Data folder's Wordlists.
+QString WordlistFolder(const QString& iniPath);
 
 // The words drawn are seeded with the seconds since midnight.
 std::unique_ptr<RandomSource> StartupRandomSource();

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -11,13 +13,29 @@ namespace dv {
 
 namespace {
 int g_writeFd = -1;
-constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP};
+// What the handler may touch: lock-free atomics. Repeats of one request
+// between two reads are one request.
+std::atomic<int> g_quitSignal{0}; // SIGINT or SIGTERM, the latest
+std::atomic<bool> g_reload{false};
+std::atomic<bool> g_reopenLog{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1};
 
 void OnSignal(int number)
 {
-    const unsigned char byte = static_cast<unsigned char>(number);
-    // Nothing to do when the pair is full: the same request is already queued.
-    [[maybe_unused]] const auto written = ::write(g_writeFd, &byte, 1);
+    // The handler runs between any two instructions of the main thread,
+    // which may be about to read errno.
+    const int savedErrno = errno;
+    if (number == SIGHUP)
+        g_reload = true;
+    else if (number == SIGUSR1)
+        g_reopenLog = true;
+    else
+        g_quitSignal = number;
+    const unsigned char wake = 1;
+    // Nothing to do when the pair is full: a wake-up is already waiting.
+    [[maybe_unused]] const auto written = ::write(g_writeFd, &wake, 1);
+    errno = savedErrno;
 }
 
 void Handle(void (*handler)(int))
@@ -52,13 +70,17 @@ UnixSignals::~UnixSignals()
 
 void UnixSignals::readSignal()
 {
-    unsigned char byte = 0;
-    while (::read(m_fds[1], &byte, 1) == 1) {
-        if (byte == SIGHUP)
-            Q_EMIT reloadRequested();
-        else
-            Q_EMIT quitRequested(byte);
+    // The wake-ups first, then the flags: a signal that comes in between
+    // leaves a byte behind and so another wake-up.
+    unsigned char bytes[256];
+    while (::read(m_fds[1], bytes, sizeof bytes) > 0) {
     }
+    if (g_reopenLog.exchange(false))
+        Q_EMIT reopenLogRequested();
+    if (g_reload.exchange(false))
+        Q_EMIT reloadRequested();
+    if (const int number = g_quitSignal.exchange(0))
+        Q_EMIT quitRequested(number);
 }
 
 } // namespace dv

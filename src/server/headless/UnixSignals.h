@@ -1,8 +1,10 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP as Qt signals on the main thread. The handler
-// only writes the signal's number into a socket pair (the one thing it may
-// safely do); a socket notifier reads it back inside the event loop, where
-// the server's handlers run like any other event.
+// SIGINT, SIGTERM, SIGHUP and SIGUSR1 as Qt signals on the main thread. The
+// handler marks what was asked for in a flag of its own and writes one byte
+// into a socket pair to wake the event loop; a socket notifier reads the
+// bytes back and hands out every request that is marked, where the server's
+// handlers run like any other event. The flags, not the bytes, carry the
+// requests: a pair filled by a burst of hang-ups cannot swallow a terminate.
 
 #include <QObject>
 
@@ -13,13 +15,14 @@ namespace dv {
 class UnixSignals final : public QObject {
     Q_OBJECT
 public:
-    // Catches the three signals until destroyed (one instance at a time).
+    // Catches the signals until destroyed (one instance at a time).
     explicit UnixSignals(QObject* parent = nullptr);
     ~UnixSignals() override;
 
 signals:
     void quitRequested(int signalNumber); // SIGINT or SIGTERM
     void reloadRequested();               // SIGHUP
+    void reopenLogRequested();            // SIGUSR1 (after logrotate)
 
 private:
     void readSignal();

@@ -52,6 +52,8 @@ public:
     ~ServerNetwork() override;
 
     void setCore(ServerCore* core) { m_core = core; }
+    // The port the listener opens next (the settings name it after construction).
+    void setPort(quint16 port) { m_port = port; }
     // The port actually listened on (useful when 0 was asked for).
     quint16 serverPort() const;
     // Writes out what each socket still holds and closes them (program end).

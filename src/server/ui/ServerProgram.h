@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 namespace dv {
 
@@ -19,7 +20,7 @@ class ServerProgram final : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 port = kGamePort;
+        std::optional<quint16> port; // as ServerHost's
         QHostAddress address = QHostAddress::Any;
         Dialogs* dialogs = nullptr;     // StandardDialogs() when not given
         TimerFactory* timers = nullptr; // QTimer-backed when not given
