@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 using namespace dv;
 using namespace dv::client;
@@ -319,9 +320,14 @@ TEST_F(Tools, EraserThenSolidBoxHasAWhiteInterior)
     pad.PointerPress(LeftButton, 300, 300);
     pad.PointerRelease(LeftButton, 300, 300);
     EXPECT_EQ(pad.pen().fillColour.rgb(), kWhite);
-    // Drawing the box needs the box tool, and choosing it restores the colour;
-    // the eraser's white lives on in the replay (below) where no tool is chosen.
+    // Choosing the box tool keeps it white, as on the receivers, which are
+    // told of no tool click.
     pad.ToolClick(ToolKey::Box);
+    EXPECT_EQ(pad.pen().fillColour.rgb(), kWhite);
+    drag(LeftButton, {100, 100}, {150, 150});
+    EXPECT_EQ(pad.image().pixel(100, 120), kBlack);
+    EXPECT_EQ(pad.image().pixel(120, 120), kWhite);
+    pad.PalettePress(0);  // a colour brings the fill colour back
     EXPECT_EQ(pad.pen().fillColour.rgb(), kBlack);
 }
 
@@ -336,7 +342,7 @@ TEST_F(Tools, FillTypeToggleWhileErasingHidesTheOutlineAndKeepsTheEraser)
     sent.clear();
     pad.ToolClick(ToolKey::FillType);
     EXPECT_FALSE(pad.EraserTool().visible);
-    EXPECT_EQ(pad.pen().fillColour.rgb(), kBlack);
+    EXPECT_EQ(pad.pen().fillColour.rgb(), kWhite);  // the dab's, as on the receivers
     EXPECT_EQ(pad.controls().tool, ToolKey::Eraser);
     EXPECT_EQ(pad.controls().fillTypePicture, kPictureSolid);
     EXPECT_TRUE(pad.BoxTool().opaque);
@@ -402,6 +408,26 @@ TEST_F(Tools, ResetDrawingToolsSendsBlackAndReleasesTheToggle)
     EXPECT_EQ(pad.controls().pressedBrush, 2);
     EXPECT_EQ(pad.pen().penWidth, 2);
     EXPECT_EQ(pad.pen().penColour, PaletteColours[0]);
+}
+
+TEST_F(Tools, ClearOrToolResetEndsADragWithoutDrawingOrSendingIt)
+{
+    const std::function<void(DrawingPad&)> cuts[] = {[](DrawingPad& p) { p.Clear(); },
+                                                     [](DrawingPad& p) { p.ResetDrawingTools(); }};
+    for (const ToolKey tool : {ToolKey::Line, ToolKey::Box, ToolKey::Circle}) {
+        for (const auto& cut : cuts) {
+            pad.ToolClick(tool);
+            pad.PointerPress(LeftButton, 100, 100);
+            pad.PointerMove(LeftButton, 200, 150);
+            cut(pad);
+            pad.ToolClick(tool);
+            sent.clear();
+            pad.PointerRelease(LeftButton, 200, 150);
+            EXPECT_TRUE(sent.isEmpty()) << ToolKeyName(tool);
+            EXPECT_FALSE(pad.LineTool().visible || pad.BoxTool().visible || pad.CircleTool().visible);
+            EXPECT_EQ(pad.image(), BlankPadImage()) << ToolKeyName(tool);
+        }
+    }
 }
 
 TEST_F(Tools, UndoBeforeAnySnapshotTurnsThePadWhite)
@@ -581,6 +607,150 @@ TEST_F(Replay, HostileCommandsAreIgnoredOrClampedAndNeverStall)
     }
     feed(burst);
     EXPECT_EQ(CountPixels(pad().image(), kBlack), kPadWidth * kPadHeight);
+}
+
+// ---- the artist's pad and a receiver's agree -------------------------------------------
+
+// The artist's session in a room of two and a receiving session; pass() hands
+// the receiver what the artist sent since the last pass, as the server relays
+// it. Both spray with equally seeded random numbers, so even the spray agrees.
+class TwoPads : public Replay {
+public:
+    TwoPads()
+    {
+        joinRoomOfTwo();
+        receiver.logIn(100000);
+    }
+    void pass()
+    {
+        for (const Frame& frame : transport.sentFrames()) {
+            if (const auto code = FindDrawCode(frame.command))
+                receiver.feed(BuildFrame(frame.command, RelayDrawData(*code, 100001, frame.data)));
+        }
+        transport.sent.clear();
+    }
+    // A new round: every client resets its tools.
+    void newRound()
+    {
+        for (SessionFixture* client : {static_cast<SessionFixture*>(this), &receiver})
+            client->feed(msg::Build(msg::s2c::NewRound, {"2"}));
+    }
+    void drag(QPointF from, QPointF to)
+    {
+        artist.PointerMove(NoButton, from.x(), from.y());
+        artist.PointerPress(LeftButton, from.x(), from.y());
+        artist.PointerMove(LeftButton, to.x(), to.y());
+        artist.PointerRelease(LeftButton, to.x(), to.y());
+    }
+
+    SessionFixture receiver;
+    DrawingPad& artist = pad();
+};
+
+struct PadSequence {
+    const char* name;
+    std::function<void(TwoPads&)> act;
+    QPoint probe;  // a pixel where the pads used to differ
+};
+
+class Agreement : public TwoPads, public ::testing::WithParamInterface<PadSequence> {};
+
+TEST_P(Agreement, ArtistAndReceiverShowTheSamePicture)
+{
+    GetParam().act(*this);
+    pass();
+    const QImage& shown = receiver.session.pad().image();
+    EXPECT_EQ(artist.image().pixel(GetParam().probe), shown.pixel(GetParam().probe)) << GetParam().name;
+    EXPECT_EQ(artist.image(), shown) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pad, Agreement,
+    ::testing::Values(
+        PadSequence{"solid toggle, new round, flood, box",
+                    [](TwoPads& p) {
+                        p.artist.ToolClick(ToolKey::FillType);
+                        p.pass();
+                        p.newRound();
+                        p.artist.ToolClick(ToolKey::Flood);
+                        p.artist.PalettePress(12);
+                        p.drag({5, 5}, {5, 5});
+                        p.artist.PalettePress(21);
+                        p.artist.ToolClick(ToolKey::Box);
+                        p.drag({100, 100}, {160, 150});
+                    },
+                    {130, 125}},
+        PadSequence{"solid toggle, eraser dab, tool click, box",
+                    [](TwoPads& p) {
+                        p.artist.ToolClick(ToolKey::FillType);
+                        p.artist.ToolClick(ToolKey::Eraser);
+                        p.drag({300, 200}, {300, 200});
+                        p.artist.ToolClick(ToolKey::Box);
+                        p.drag({100, 100}, {160, 150});
+                    },
+                    {130, 125}}));
+
+// Random sequences of every action the artist can take, one pad replayed into
+// the other after each step. A fixed seed, so a failure comes back the same.
+TEST_F(TwoPads, AgreeAfterEveryStepOfRandomSequences)
+{
+    std::mt19937 dice(20261217);
+    const auto roll = [&dice](int low, int high) { return std::uniform_int_distribution<int>(low, high)(dice); };
+    const auto somewhere = [&roll] { return QPointF(roll(-20, kPadWidth + 20), roll(-20, kPadHeight + 20)); };
+    constexpr ToolKey kTools[] = {ToolKey::Eraser, ToolKey::Freehand, ToolKey::Line, ToolKey::Box,
+                                  ToolKey::Circle, ToolKey::Flood,    ToolKey::Spray};
+    for (int sequence = 0; sequence < 25; ++sequence) {
+        QStringList steps;
+        for (int step = 0; step < 40; ++step) {
+            switch (roll(0, 9)) {
+            case 0:
+                artist.ToolClick(kTools[roll(0, 6)]);
+                steps << QStringLiteral("tool %1").arg(ToolKeyName(artist.controls().tool));
+                break;
+            case 1:
+                artist.BrushClick(roll(1, kBrushCount));
+                steps << QStringLiteral("brush %1").arg(artist.controls().pressedBrush);
+                break;
+            case 2:
+                artist.PalettePress(roll(0, kPaletteSize - 1));
+                steps << QStringLiteral("colour %1").arg(artist.controls().selectedPalette);
+                break;
+            case 3:
+                artist.ToolClick(ToolKey::FillType);
+                steps << QStringLiteral("fill type");
+                break;
+            case 4:
+                artist.ToolClick(ToolKey::Undo);
+                steps << QStringLiteral("undo");
+                break;
+            case 5:
+                artist.ToolClick(ToolKey::Clear);
+                steps << QStringLiteral("clear");
+                break;
+            case 6:
+                pass();
+                newRound();
+                steps << QStringLiteral("new round");
+                break;
+            default: {
+                // A press, a few moves and the release of the current tool.
+                const QPointF from = somewhere();
+                artist.PointerMove(NoButton, from.x(), from.y());
+                artist.PointerPress(LeftButton, from.x(), from.y());
+                QPointF to = from;
+                for (int moves = roll(1, 3); moves > 0; --moves) {
+                    to = somewhere();
+                    artist.PointerMove(LeftButton, to.x(), to.y());
+                }
+                artist.PointerRelease(LeftButton, to.x(), to.y());
+                steps << QStringLiteral("drag %1,%2 to %3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y());
+            }
+            }
+            pass();
+            ASSERT_EQ(artist.image(), receiver.session.pad().image())
+                << "sequence " << sequence << ", after: " << steps.join(QStringLiteral("; ")).toStdString();
+        }
+    }
 }
 
 // What the artist draws with every tool and colour arrives pixel for pixel

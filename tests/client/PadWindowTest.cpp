@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace dv;
 using namespace dv::client;
 using namespace dv::client::testing;
@@ -79,6 +81,44 @@ TEST(PadWindow, DisabledPadTakesNoStrokes)
     w.picPad->setEnabled(false);
     PadMouse(w).drag({20, 20}, {60, 20});
     EXPECT_EQ(PadImage(client).pixel(40, 20), kWhite);
+}
+
+// A line, box or circle drag whose release never comes to the pad: switching
+// the pad off, clearing it or resetting the tools ends the drag, and neither
+// the preview nor the shape is left behind.
+TEST(PadWindow, DragCutShortLeavesNoRubberBand)
+{
+    const struct {
+        const char* cut;
+        std::function<void(ClientSession&)> act;
+    } cuts[] = {
+        {"switched off", [](ClientSession& s) { s.SetArtist(424242); }},
+        {"cleared", [](ClientSession& s) { s.ClearPad(); }},
+        {"tools reset", [](ClientSession& s) { s.ResetDrawingTools(); }},
+    };
+    for (const char* tool : {"LINE", "BOX", "CIRCLE"}) {
+        for (const auto& cut : cuts) {
+            TestClient client;
+            wMain& w = client.main();
+            DrawingPad& pad = client.session().pad();
+            PadMouse mouse(w);
+            mouse.clickButton(tool);
+            mouse.move({100, 100});
+            mouse.press({100, 100});
+            mouse.move({200, 150});
+            ASSERT_TRUE(pad.LineTool().visible || pad.BoxTool().visible || pad.CircleTool().visible);
+
+            cut.act(client.session());
+            client.session().SetArtist(0);  // the pad on again, the button still held
+            mouse.release({200, 150});
+            const std::string what = std::string(tool) + ", " + cut.cut;
+            EXPECT_FALSE(pad.LineTool().visible || pad.BoxTool().visible || pad.CircleTool().visible) << what;
+            EXPECT_EQ(PadImage(client), BlankPadImage()) << what;
+            const QImage shown = w.picPad->grab().toImage();
+            EXPECT_EQ(shown.pixel(PadWidget::kFrame + 150, PadWidget::kFrame + 100), kWhite) << what;
+            EXPECT_EQ(shown.pixel(PadWidget::kFrame + 150, PadWidget::kFrame + 125), kWhite) << what;
+        }
+    }
 }
 
 TEST(PadWindow, PicturesThroughTheMenuAndTheDialogs)

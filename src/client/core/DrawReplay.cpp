@@ -89,9 +89,7 @@ void DrawingPad::ReplaySpray(const DrawCommand& command)
 
 void DrawingPad::ReplayFlood(const DrawCommand& command)
 {
-    const FillStyle remembered = m_pen.fillStyle;
-    FloodFill(Canvas(), m_pen, Point(command, 0));
-    m_pen.fillStyle = remembered;
+    FloodKeepingStyle(Point(command, 0));
     Changed();
 }
 

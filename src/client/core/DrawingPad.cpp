@@ -184,9 +184,8 @@ void DrawingPad::PointerRelease(PointerButton button, double x, double y)
     }
     case ToolKey::Flood:
         SnapshotAndSend();
-        FloodFill(Canvas(), m_pen, {x, y});
+        FloodKeepingStyle({x, y});
         Emit(DrawCode::FL, {x, y});
-        m_pen.fillStyle = m_controls.fillTypePressed ? FillStyle::Solid : FillStyle::Hollow;
         break;
     default:
         return;
@@ -206,12 +205,10 @@ void DrawingPad::ToolClick(ToolKey key)
         Undo();
         return;
     }
-    if (key == ToolKey::Eraser) {
-        m_eraser.visible = true;
-    } else {
-        m_eraser.visible = false;
-        m_pen.fillColour = m_controls.currentColour;
-    }
+    // The fill colour stays as it is (white after an eraser dab): a tool
+    // click sends nothing, and the receivers keep theirs until a colour is
+    // chosen.
+    m_eraser.visible = key == ToolKey::Eraser;
     if (key == ToolKey::FillType) {
         m_controls.fillTypePressed = !m_controls.fillTypePressed;
         SetFillStyle(m_controls.fillTypePressed ? FillStyle::Solid : FillStyle::Hollow);
@@ -222,6 +219,16 @@ void DrawingPad::ToolClick(ToolKey key)
     m_controls.tool = key;
     m_controls.pressedTool = key;
     Changed();
+}
+
+void DrawingPad::FloodKeepingStyle(QPointF seed)
+{
+    // The fill leaves the style solid. Every pad sets back the style it had
+    // before, the one rule a receiver can follow: the toggle's state never
+    // travels with "FL".
+    const FillStyle remembered = m_pen.fillStyle;
+    FloodFill(Canvas(), m_pen, seed);
+    m_pen.fillStyle = remembered;
 }
 
 void DrawingPad::SetFillStyle(FillStyle style)
@@ -282,8 +289,17 @@ bool DrawingPad::CustomColourChosen(const QColor& colour)
     return firstTime;
 }
 
+void DrawingPad::CancelDrag()
+{
+    if (!m_line.visible && !m_box.visible && !m_circle.visible)
+        return;
+    m_line.visible = m_box.visible = m_circle.visible = false;
+    Changed();
+}
+
 void DrawingPad::ResetDrawingTools()
 {
+    CancelDrag();
     PalettePress(0);
     m_controls.tool = ToolKey::Freehand;
     m_eraser.visible = false;
@@ -334,6 +350,7 @@ void DrawingPad::DisplayClearMessage()
 
 void DrawingPad::Clear()
 {
+    CancelDrag();
     Canvas().fill(Qt::white);
     Changed();
 }

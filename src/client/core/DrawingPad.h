@@ -14,6 +14,14 @@
 //   Fill    the release fills.
 // The right button never acts; the middle button presses and releases like
 // the left but its moves draw nothing. Every move updates OldX and OldY.
+// Switching the pad off, clearing it and resetting the tools end a drag
+// without drawing it (CancelDrag).
+//
+// The pen state is also the one the replay draws with, and a receiver learns
+// of it only from the frames sent. So a local action changes it only as the
+// replay of what it sends would (a tool click leaves the fill colour alone, a
+// flood fill sets back the style the pad had), and every pad keeps the
+// artist's picture.
 // Each drawing command goes to `send` in the same event that drew it; the
 // owner decides whether it reaches the wire. The replay of other players'
 // commands calls the same operations (Replay).
@@ -129,6 +137,10 @@ public:
     // later ones send "CC".
     bool CustomColourChosen(const QColor& colour);
     void ResetDrawingTools();
+    // Ends a line, box or circle drag without drawing or sending it: the pad
+    // was switched off, cleared or its tools reset, so the drag's release may
+    // never reach the pad.
+    void CancelDrag();
 
     // ---- undo, clear, pictures ----
     void CreateUndoBuffer();
@@ -148,6 +160,7 @@ private:
     void Emit(DrawCode code, std::initializer_list<double> values = {});
     void SnapshotAndSend();
     void SelectPalette(int index, bool moveLinePreview);
+    void FloodKeepingStyle(QPointF seed);
     void SetFillStyle(FillStyle style);
     void SetPreviewWidths(int width);
     void Changed();

@@ -90,6 +90,13 @@ void PadWidget::mouseReleaseEvent(QMouseEvent* event)
         m_pad->PointerRelease(Button(event->button()), at.x(), at.y());
 }
 
+void PadWidget::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_pad)
+        m_pad->CancelDrag();
+}
+
 void PadWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);

@@ -27,6 +27,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Switched off, the pad never gets the release of a drag in progress.
+    void changeEvent(QEvent* event) override;
 
 private:
     QPointF padPoint(const QMouseEvent* event) const;
