@@ -11,6 +11,7 @@ packages=(
   clang clang-tidy libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   lintian systemd
+  qt6-websockets-dev nodejs node-typescript esbuild
 )
 
 missing=()
