@@ -173,9 +173,8 @@ export class DrawingPad {
       }
       case Tool.Flood:
         this.snapshotAndSend();
-        floodFill(this.image, this.pen, x, y);
+        this.floodKeepingStyle(x, y);
         this.emit("FL", [x, y]);
-        this.pen.fillStyle = this.controls.fillSolid ? FillStyle.Solid : FillStyle.Hollow;
         break;
       default:
         return;
@@ -184,17 +183,25 @@ export class DrawingPad {
     this.changed();
   }
 
+  // The fill leaves the style solid; every pad sets back the style it had
+  // before, the one rule a receiver can follow (no frame carries the toggle).
+  private floodKeepingStyle(x: number, y: number): void {
+    const remembered = this.pen.fillStyle;
+    floodFill(this.image, this.pen, x, y);
+    this.pen.fillStyle = remembered;
+  }
+
   // ---- bars and palette ----
 
+  // The fill colour stays as it is (white after an eraser dab): a tool click
+  // sends nothing, and the receivers keep theirs.
   selectTool(tool: Tool): void {
-    if (tool !== Tool.Eraser) this.pen.fillColour = this.controls.currentColour;
     this.controls.tool = tool;
     this.preview = null;
     this.changed();
   }
 
   toggleFillType(): void {
-    this.pen.fillColour = this.controls.currentColour;
     this.controls.fillSolid = !this.controls.fillSolid;
     this.pen.fillStyle = this.controls.fillSolid ? FillStyle.Solid : FillStyle.Hollow;
     this.changed();
@@ -281,8 +288,9 @@ export class DrawingPad {
     this.changed();
   }
 
-  // Plain white, without a snapshot.
+  // Plain white, without a snapshot; a drag in progress ends unsent.
   clear(): void {
+    this.preview = null;
     this.image.fill(WHITE);
     this.changed();
   }
@@ -318,12 +326,9 @@ export class DrawingPad {
       case "SP":
         drawSprayBurst(this.image, this.pen, v[0], v[1], this.random);
         break;
-      case "FL": {
-        const remembered = this.pen.fillStyle;
-        floodFill(this.image, this.pen, v[0], v[1]);
-        this.pen.fillStyle = remembered;
+      case "FL":
+        this.floodKeepingStyle(v[0], v[1]);
         break;
-      }
       case "FT":
         // The toggle stays as the local player left it.
         this.pen.fillStyle = v[0] === 1 ? FillStyle.Hollow : FillStyle.Solid;
