@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -40,15 +41,23 @@ public:
         written.insert(slot);
         return std::nullopt;
     }
-    std::vector<dv::FailedWrite> flush() override
+    std::vector<dv::FailedWrite> writeToEach(std::span<const int> receivers, QByteArrayView frame) override
     {
         std::vector<dv::FailedWrite> failed;
-        for (const int slot : std::as_const(written)) {
-            if (failingAtFlush.contains(slot))
-                failed.push_back({slot, {32, QStringLiteral("Broken pipe")}});
+        for (const int slot : receivers) {
+            if (auto error = write(slot, frame))
+                failed.push_back({slot, *error});
         }
-        written.clear();
         return failed;
+    }
+    // What the shell does between events: the output written since is sent,
+    // and the sends that fail are reported.
+    void sendWritten(dv::ServerCore& core)
+    {
+        for (const int slot : std::exchange(written, {})) {
+            if (failingAtFlush.contains(slot))
+                core.writeFailed(slot, {32, QStringLiteral("Broken pipe")});
+        }
     }
     void closeConnection(int) override {}
     std::optional<dv::SocketError> startListening() override { return std::nullopt; }
@@ -59,7 +68,7 @@ public:
 
     int lastAccepted = 0;
     QSet<int> failing;        // writes fail at once
-    QSet<int> failingAtFlush; // the send at the event's end fails
+    QSet<int> failingAtFlush; // the send after the event fails
     QSet<int> written;
 };
 
@@ -199,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             LogIn(core, slot, "again", amount % 2 ? QByteArray("secret") : QByteArray("guess"));
             break;
         }
+        effects.sendWritten(core);
     }
     return 0;
 }

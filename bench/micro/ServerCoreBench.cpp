@@ -29,7 +29,12 @@ public:
         ++writes;
         return std::nullopt;
     }
-    std::vector<dv::FailedWrite> flush() override { return {}; }
+    std::vector<dv::FailedWrite> writeToEach(std::span<const int> receivers, QByteArrayView frame) override
+    {
+        benchmark::DoNotOptimize(frame.data());
+        writes += static_cast<long long>(receivers.size());
+        return {};
+    }
     void closeConnection(int) override { std::abort(); } // nothing here may close
     std::optional<dv::SocketError> startListening() override { return std::nullopt; }
     void stopListening() override {}
@@ -67,7 +72,7 @@ void BM_DrawingFrameThroughCore(benchmark::State& state)
     const int others = int(state.range(0));
     Room room(1 + others);
     const QByteArray frame = dv::EncodeDraw({dv::DrawCode::FH, {120, 45, 124, 47}, 0});
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         room.core.dataArrived(1, frame);
     state.SetItemsProcessed(state.iterations());
     state.counters["writes_per_frame"] = double(room.network.writes) / double(state.iterations());
@@ -78,7 +83,7 @@ void BM_BroadcastFrameTo40(benchmark::State& state)
 {
     Room room(40);
     const QByteArray text = "The next round starts in a minute.";
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         room.core.messageAll(text);
     state.SetItemsProcessed(state.iterations());
     state.counters["writes_per_frame"] = double(room.network.writes) / double(state.iterations());

@@ -1,8 +1,9 @@
 // The server's write path with real sockets: drawing frames from one player
 // go through the core and the network shell to 40 others on loopback. Each
-// iteration is one event (a read of the artist's socket holding N frames);
-// "sends_per_event" counts the send() calls the shell made for it: one per
-// receiver, however many frames the event produced for each.
+// iteration is one event (a read of the artist's socket holding N frames)
+// and the pass of the loop that follows it; "sends_per_event" counts the
+// sendmsg() calls the shell made: one per receiver, however many frames the
+// event produced for each.
 
 #include "shared/Drawing.h"
 #include "shared/Messages.h"
@@ -128,17 +129,18 @@ void BM_FramesThroughTheShellTo40(benchmark::State& state)
     QByteArray arrival;
     for (int i = 0; i < framesPerEvent; ++i)
         arrival += dv::EncodeDraw({dv::DrawCode::FH, {double(120 + i % 50), 45, 124, 47}, 0});
-    const qint64 sendsBefore = room.network.outputStats().sends;
+    const qint64 sendsBefore = room.network.sends();
     std::size_t delivered = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         room.core.dataArrived(1, arrival);
+        room.network.flush();
         for (std::size_t r = 1; r < room.clients.size(); ++r)
             delivered += Drain(room.clients[r]);
     }
     benchmark::DoNotOptimize(delivered);
     state.SetItemsProcessed(state.iterations() * framesPerEvent);
     state.counters["sends_per_event"] =
-        double(room.network.outputStats().sends - sendsBefore) / double(state.iterations());
+        double(room.network.sends() - sendsBefore) / double(state.iterations());
     state.counters["frames_per_event"] = framesPerEvent;
 }
 BENCHMARK(BM_FramesThroughTheShellTo40)->Arg(1)->Arg(16)->Arg(256)->UseRealTime();

@@ -4,17 +4,24 @@
 #include "RecordingEffects.h"
 
 #include "shared/Frame.h"
+#include "shared/Messages.h"
 #include "server/core/GameEngine.h"
 #include "shared/shell/QtTimer.h"
 #include "server/net/ServerNetwork.h"
 #include "shared/Version.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -209,7 +216,7 @@ TEST_F(Loopback, TenThousandFramesInOneWriteReachEveryReceiverWholeAndInOrder)
     ASSERT_TRUE(artist.waitFor("JOIN " + std::to_string(c.id())));
     const std::size_t bBefore = b.received.size();
     const std::size_t cBefore = c.received.size();
-    const ServerNetwork::OutputStats before = network.outputStats();
+    const qint64 sendsBefore = network.sends();
 
     constexpr int kFrames = 10000;
     artist.sendRaw(Strokes(0, kFrames));
@@ -221,12 +228,9 @@ TEST_F(Loopback, TenThousandFramesInOneWriteReachEveryReceiverWholeAndInOrder)
         for (int i = 0; i < kFrames; ++i)
             ASSERT_EQ(receiver->received[from + std::size_t(i)], RelayedStroke(artist.id(), i));
     }
-    // Each read of the artist's socket is one event: at most one send to each
-    // of the two receivers, where one send per frame would have made 20 000.
-    const qint64 sends = network.outputStats().sends - before.sends;
-    const qint64 events = network.outputStats().flushes - before.flushes;
-    EXPECT_LE(sends, 2 * events);
-    EXPECT_LT(sends, kFrames / 5);
+    // A send per receiver per pass of the loop, where one send per frame
+    // would have made 20 000.
+    EXPECT_LT(network.sends() - sendsBefore, kFrames / 20);
 }
 
 TEST_F(Loopback, RandomBytesBreakNothing)
@@ -405,16 +409,29 @@ public:
     BareClient(const BareClient&) = delete;
     BareClient& operator=(const BareClient&) = delete;
 
-    void send(QByteArrayView bytes) { (void)::send(m_fd, bytes.data(), std::size_t(bytes.size()), MSG_NOSIGNAL); }
+    // What the kernel takes now (the server runs in this thread, so this never
+    // waits); the bytes taken.
+    ssize_t send(QByteArrayView bytes)
+    {
+        return ::send(m_fd, bytes.data(), std::size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     // Takes what the kernel holds; the number of bytes taken.
     qsizetype read()
     {
         char chunk[65536];
         qsizetype total = 0;
-        ssize_t n;
-        while (m_connected && (n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
-            m_buffer.append(chunk, n);
-            total += n;
+        while (m_connected && !m_ended) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) {
+                m_buffer.append(chunk, n);
+                total += n;
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_ended = true;
+                m_endError = n == 0 ? 0 : errno;
+            }
+            break;
         }
         qsizetype end;
         while ((end = m_buffer.indexOf(kFrameTerminator)) >= 0) {
@@ -441,11 +458,19 @@ public:
             20000);
     }
 
+    // The server ended the connection: in order (endError() 0) or with an error.
+    bool ended() const { return m_ended; }
+    int endError() const { return m_endError; }
+    // What came after the last whole frame.
+    const QByteArray& rest() const { return m_buffer; }
+
     std::vector<std::string> frames; // readable, in order
 
 private:
     int m_fd = -1;
     bool m_connected = false;
+    bool m_ended = false;
+    int m_endError = 0;
     QByteArray m_buffer;
     std::size_t m_seen = 0;
 };
@@ -503,8 +528,7 @@ TEST_F(LoopbackGame, AGameTickDuringARelayInFlightKeepsEveryFrameInOrder)
     EXPECT_EQ(std::vector<std::string>(first, b.frames.end()), expected);
 }
 
-// Waits for the kernel, never for the event loop: output the server held back
-// for a later pass of the loop would never come.
+// Waits for the kernel, never for the event loop.
 bool KernelHolds(const QTcpSocket& socket, int bytes)
 {
     for (int waited = 0; QueuedBytes(socket) < bytes && waited < 2000; ++waited)
@@ -512,45 +536,150 @@ bool KernelHolds(const QTcpSocket& socket, int bytes)
     return QueuedBytes(socket) == bytes;
 }
 
-TEST_F(LoopbackGame, OneEventsOutputReachesTheKernelBeforeTheNextEventRuns)
+TEST_F(LoopbackGame, EventsWaitForTheLoopsNextPassAndReachEachReceiverInOneSendInOrder)
 {
     LoopbackClient& a = players.logIn("ann");
     LoopbackClient& b = players.logIn("bob");
     ASSERT_TRUE(a.waitFor("JOIN " + std::to_string(b.id())));
-    QTest::qWait(50);
-    ASSERT_EQ(QueuedBytes(b.socket), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return network.queuedBytes() == 0 && QueuedBytes(b.socket) == 0; }));
     const int slotA = core.slotOf(a.id());
 
-    // From here the event loop does not run: each event is started by hand
-    // (a read of a's socket handed to the core, an operator action, timer
-    // ticks) and b's kernel queue is checked before the next one.
+    // From here the event loop does not run: events are started by hand (reads
+    // of a's socket handed to the core, an operator action, timer ticks) and
+    // their output waits in the server, in order.
     QByteArray expected;
-    const auto expectArrived = [&](const QByteArray& frames) {
-        expected += frames;
-        return KernelHolds(b.socket, int(expected.size()));
-    };
     for (int i = 0; i < 50; ++i) {
         core.dataArrived(slotA, Stroke(i));
-        ASSERT_TRUE(expectArrived(RelayedStrokeFrame(a.id(), i))) << "stroke " << i;
+        expected += RelayedStrokeFrame(a.id(), i);
     }
     core.messageAll("Welcome");
-    ASSERT_TRUE(expectArrived(BuildFrame("SERVERMSG", "Welcome")));
+    expected += BuildFrame("SERVERMSG", "Welcome");
     clock.advance(ServerCore::kPingIntervalMs); // both keep-alive timers
-    ASSERT_TRUE(expectArrived(BuildFrame("PING", "-")));
-
-    // Two hundred frames in one read reach b in one send.
-    const qint64 sendsBefore = network.outputStats().sends;
+    expected += BuildFrame("PING", "-");
     core.dataArrived(slotA, Strokes(1000, 200));
-    QByteArray relayed;
     for (int i = 1000; i < 1200; ++i)
-        relayed += RelayedStrokeFrame(a.id(), i);
-    ASSERT_TRUE(expectArrived(relayed));
-    EXPECT_EQ(network.outputStats().sends - sendsBefore, 1);
+        expected += RelayedStrokeFrame(a.id(), i);
+    ::usleep(20000);
+    EXPECT_EQ(QueuedBytes(b.socket), 0);
 
+    // The pass the loop makes before it sleeps: one send to each of a and b.
+    const qint64 sendsBefore = network.sends();
+    network.flush();
+    EXPECT_EQ(network.sends() - sendsBefore, 2);
+    EXPECT_EQ(network.queuedBytes(), 0);
+    ASSERT_TRUE(KernelHolds(b.socket, int(expected.size())));
     QByteArray queued(expected.size(), Qt::Uninitialized);
     ASSERT_EQ(::recv(int(b.socket.socketDescriptor()), queued.data(), std::size_t(queued.size()), MSG_PEEK),
               expected.size());
     EXPECT_EQ(queued, expected);
+}
+
+// Runs the event loop the way the program does, sleeping whenever nothing is
+// ready, until done() or ten seconds have passed.
+bool RunLoopUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(2);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+TEST_F(Loopback, NothingWaitsInTheServerWhileItsLoopSleeps)
+{
+    LoopbackClient& artist = players.logIn("art");
+    LoopbackClient& b = players.logIn("bob");
+    LoopbackClient& c = players.logIn("cid");
+    ASSERT_TRUE(artist.waitFor("JOIN " + std::to_string(c.id())));
+    int sleeps = 0;
+    qint64 heldAtASleep = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &network,
+                     [&] {
+                         ++sleeps;
+                         heldAtASleep = std::max(heldAtASleep, network.queuedBytes());
+                     });
+
+    // Strokes and chat lines from the artist in writes of every size, while
+    // the loop runs and sleeps between arrivals.
+    std::vector<std::string> expected;
+    int sequence = 0;
+    for (int burst = 1; burst <= 400; burst *= 3) {
+        artist.sendRaw(Strokes(sequence, burst));
+        for (int i = sequence; i < sequence + burst; ++i)
+            expected.push_back(RelayedStroke(artist.id(), i));
+        sequence += burst;
+        artist.send("SAY", "after " + QByteArray::number(burst));
+        expected.push_back("SAY " + std::to_string(artist.id()) + "|after " + std::to_string(burst));
+        ASSERT_TRUE(RunLoopUntil([&] { return c.received.size() >= expected.size() + 3; })) << burst;
+    }
+    ASSERT_TRUE(RunLoopUntil([&] { return b.received.size() >= expected.size() + 2; }));
+    EXPECT_GT(sleeps, 0);
+    EXPECT_EQ(heldAtASleep, 0);
+    EXPECT_EQ(network.queuedBytes(), 0);
+    // Each receiver has every frame, in the order it was written.
+    for (LoopbackClient* receiver : {&b, &c}) {
+        const auto first = std::find(receiver->received.begin(), receiver->received.end(), expected.front());
+        EXPECT_EQ(std::vector<std::string>(first, receiver->received.end()), expected);
+    }
+}
+
+TEST_F(Loopback, AFarewellWrittenAsAConnectionClosesArrivesWholeBeforeAnOrderlyEnd)
+{
+    // A second greeting is answered with a bare text and the connection is
+    // closed in the same event.
+    struct Case {
+        const char* name;
+        bool backlog;     // the server holds output for it that its kernel could not take
+        bool unreadInput; // the greeting is followed by more than the server reads at once
+    };
+    const Case cases[] = {
+        {"behind relayed frames still waiting in the server", true, false},
+        {"with input the server never reads", false, true},
+    };
+    LoopbackClient& artist = players.logIn("art");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BareClient peer(port(), 64 * 1024);
+        peer.send(BuildFrame(kClientGreeting, VersionText()) +
+                  BuildFrame("USER", JoinFields({"pal", "0", "20", "Female", "Here", "-", "-"})) +
+                  BuildFrame("PASS", "<none>") + BuildFrame("ULISTREQ", "-"));
+        ASSERT_TRUE(peer.waitFor("ULISTEND"));
+        ASSERT_TRUE(artist.waitFor("JOIN "));
+        const int slot = core.slotTable().size();
+        const std::int32_t id = core.slotTable()[slot].connectionId;
+        std::string lastRelayed;
+        for (int batch = 0; c.backlog && batch < 100 && network.unsentBytes(slot) == 0; ++batch) {
+            artist.sendRaw(Strokes(batch * 5000, 5000));
+            artist.send("SAY", "batch " + QByteArray::number(batch));
+            lastRelayed = "SAY " + std::to_string(artist.id()) + "|batch " + std::to_string(batch);
+            ASSERT_TRUE(artist.waitFor(lastRelayed));
+            network.flush();
+        }
+        ASSERT_EQ(network.unsentBytes(slot) > 0, c.backlog);
+
+        peer.send(BuildFrame(kClientGreeting, VersionText()));
+        if (c.unreadInput) {
+            // As much as the kernel takes, before the server reads any of it.
+            while (peer.send(QByteArray(4096, 'x')) > 0) {
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return core.slotOf(id) == 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            peer.read();
+            return peer.ended();
+        }));
+        EXPECT_EQ(peer.endError(), 0) << std::strerror(peer.endError());
+        EXPECT_EQ(peer.rest(), msg::s2c::kRepeatedGreetingText);
+        if (c.backlog) {
+            ASSERT_FALSE(peer.frames.empty());
+            EXPECT_EQ(peer.frames.back(), lastRelayed);
+        }
+    }
 }
 
 } // namespace

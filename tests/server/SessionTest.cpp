@@ -547,22 +547,24 @@ TEST_F(Sessions, SendDataFailureIsLoggedAndCloses)
     EXPECT_EQ(frames(b), Frames{"PART 100000|Server closed connection"});
 }
 
-TEST_F(Sessions, SendsThatFailAtTheEventsEndCloseThoseSlots)
+TEST_F(Sessions, ASendThatFailsBetweenEventsClosesThatSlot)
 {
-    // The network sends an event's output when the event ends; b's send then
-    // fails, and closing b tells the others, whose PART goes out in turn.
+    // The shell sends the output between events; b's send fails, and closing
+    // b tells the others.
     const int a = join("ann");
     const int b = join("bob");
     const int c = join("cid");
-    const int flushesBefore = fx.flushes;
-    fx.failingSends = {{b, {32, QStringLiteral("Broken pipe")}}};
     send(a, "SAY", "hi");
+    core->writeFailed(b, {32, QStringLiteral("Broken pipe")});
     EXPECT_FALSE(isOpen(b));
+    EXPECT_EQ(fx.closed, QList<int>{b});
     EXPECT_TRUE(fx.logTexts(LogKind::Connections)
                     .contains(QStringLiteral("SendDATA(Index=2) error - 32: Broken pipe.")));
     EXPECT_EQ(frames(a), (Frames{"SAY 100000|hi", "PART 100001|Server closed connection"}));
     EXPECT_EQ(frames(c), (Frames{"SAY 100000|hi", "PART 100001|Server closed connection"}));
-    EXPECT_EQ(fx.flushes - flushesBefore, 2); // the arrival, then the PART it set off
+    // A late report for a slot that closed meanwhile does nothing.
+    core->writeFailed(b, {32, QStringLiteral("Broken pipe")});
+    EXPECT_EQ(fx.closed, QList<int>{b});
     EXPECT_TRUE(isOpen(a));
     EXPECT_TRUE(isOpen(c));
 }

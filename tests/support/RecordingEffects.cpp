@@ -46,10 +46,14 @@ std::optional<SocketError> RecordingEffects::write(int slot, QByteArrayView byte
     return std::nullopt;
 }
 
-std::vector<FailedWrite> RecordingEffects::flush()
+std::vector<FailedWrite> RecordingEffects::writeToEach(std::span<const int> receivers, QByteArrayView frame)
 {
-    ++flushes;
-    return std::exchange(failingSends, {});
+    std::vector<FailedWrite> failed;
+    for (const int slot : receivers) {
+        if (auto error = write(slot, frame))
+            failed.push_back({slot, *error});
+    }
+    return failed;
 }
 
 void RecordingEffects::closeConnection(int slot)

@@ -39,7 +39,7 @@ public:
     void refuseConnection(QByteArrayView farewellFrame) override;
     void setReading(int slot, bool on) override;
     std::optional<SocketError> write(int slot, QByteArrayView bytes) override;
-    std::vector<FailedWrite> flush() override;
+    std::vector<FailedWrite> writeToEach(std::span<const int> receivers, QByteArrayView frame) override;
     void closeConnection(int slot) override;
     std::optional<SocketError> startListening() override;
     void stopListening() override { listening = false; }
@@ -71,9 +71,6 @@ public:
     int lastAccepted = 0;
     std::optional<QString> nextAddress; // the next accepted peer's address, once
     QSet<int> failingSlots;    // writes to these fail
-    // Sends that fail at the next event's end; each is reported once.
-    std::vector<FailedWrite> failingSends;
-    int flushes = 0;           // events ended
     QList<int> closed;         // closeConnection calls, in order
     QSet<int> notReading;      // slots the core has stopped reading
     int readingStops = 0;      // how often it stopped reading one

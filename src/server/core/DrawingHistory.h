@@ -23,7 +23,7 @@
 // - Bounded: past kMaxFrames frames or kMaxBytes bytes the picture is
 //   dropped and nothing more is kept until the next clear; a newcomer then
 //   starts blank, as it would without this history. kMaxBytes is half of
-//   what a connection may leave unsent (ServerNetwork::kMaxUnsentOutput), so
+//   what a connection may leave unsent (WritePath::kMaxUnsentOutput), so
 //   the picture and the login replies fit in what a newcomer may have waiting.
 
 #include "shared/Drawing.h"

@@ -56,7 +56,6 @@ void GameEngine::setPhase(int phase, int intervalMs)
 
 void GameEngine::onGetWordLists(int slot)
 {
-    const std::int32_t requester = m_room.players()[slot].connectionId;
     if (m_wordLists.names().isEmpty()) {
         m_room.send(slot, msg::Build(s2c::NoWordLists));
         return;
@@ -68,9 +67,7 @@ void GameEngine::onGetWordLists(int slot)
         if (!m_room.send(slot, frame))
             return;
     }
-    if (!m_room.send(slot, msg::Build(s2c::WordListEnd)))
-        return;
-    if (m_room.isOpen(slot, requester))
+    if (m_room.send(slot, msg::Build(s2c::WordListEnd)))
         m_room.broadcast(msg::Build(s2c::GameIsBeingSetUp), slot);
 }
 
@@ -178,8 +175,7 @@ void GameEngine::onStartGame(int slot, const QList<QByteArray>& fields)
     // would otherwise reach players who join now.
     m_currentHint.clear();
     m_currentRound = 1;
-    // The timer goes on with whatever phase and interval it has; the state is
-    // set before anything is sent, since a failed send may stop the game.
+    // The timer goes on with whatever phase and interval it has.
     m_scorePool = m_room.settings().scorePoolStart;
     Enable(*m_tmrGameScore);
     Enable(*m_tmrGameTime);
@@ -187,10 +183,8 @@ void GameEngine::onStartGame(int slot, const QList<QByteArray>& fields)
     // A new game: nobody's old score comes back, and every pad clears itself.
     m_room.forgetLeftScores();
     m_room.padsCleared(false);
-    const std::uint64_t stops = m_stops;
     m_room.broadcast(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
-    if (stops == m_stops)
-        m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+    m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
 }
 
 void GameEngine::DealNewWord(bool announceRound)
@@ -214,13 +208,10 @@ void GameEngine::DealNewWord(bool announceRound)
     Enable(*m_tmrGameTime);
 
     m_room.padsCleared(announceRound);
-    const std::uint64_t stops = m_stops;
     if (announceRound)
         m_room.broadcast(msg::Build(s2c::NewRound, {NumberText(m_currentRound)}), -1);
-    if (stops == m_stops)
-        m_room.broadcast(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
-    if (stops == m_stops)
-        m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+    m_room.broadcast(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
+    m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
 }
 
 void GameEngine::GameTimeTick()
@@ -248,13 +239,9 @@ void GameEngine::GameTimeTick()
         }
         setPhase(5, settings.gameOverPauseMs);
         m_currentRound = 0;
-        if (const int winner = FindWinner()) {
-            const std::uint64_t stops = m_stops;
+        if (const int winner = FindWinner())
             m_room.broadcast(msg::Build(s2c::Winner, {NumberText(m_room.players()[winner].connectionId)}),
                              -1);
-            if (stops != m_stops)
-                break;
-        }
         ClearAllScores();
         m_room.forgetLeftScores();
         m_room.broadcast(msg::Build(s2c::ResetScores), -1);
@@ -288,15 +275,12 @@ void GameEngine::onSkipWord(int slot)
     setPhase(4, kSkipDelayMs);
     m_tmrGameTime->start();
 
-    const std::uint64_t stops = m_stops;
     m_room.broadcast(msg::Build(s2c::WordSkipped, {m_currentWord}), -1);
-    if (stops == m_stops)
-        m_room.broadcast(pointsChanged, -1);
+    m_room.broadcast(pointsChanged, -1);
 }
 
 void GameEngine::StopGame()
 {
-    ++m_stops;
     m_roundOpen = false;
     m_tmrGameTime->stop();
     setPhase(0, m_room.settings().guessTimeMs);
@@ -338,13 +322,8 @@ bool GameEngine::CheckGuess(QByteArrayView text, int slot)
         s.foundWord = true;
         const QByteArray id = NumberText(s.connectionId);
         const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {id, NumberText(s.score)});
-        const std::uint64_t stops = m_stops;
         m_room.broadcast(msg::Build(s2c::WordFound, {NumberText(slot), id}), -1);
-        if (stops != m_stops)
-            return true;
         m_room.broadcast(pointsChanged, -1);
-        if (stops != m_stops)
-            return true;
     }
     checkEarlyEnd();
     return found;

@@ -114,9 +114,6 @@ private:
     int m_artistSlot = 0;
     bool m_roundOpen = false;
     int m_foundCount = 0;
-    // Raised by every StopGame, so a sequence that sent frames (and may have
-    // closed connections, and so stopped the game) knows not to go on.
-    std::uint64_t m_stops = 0;
 };
 
 } // namespace dv

@@ -11,7 +11,6 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -29,12 +28,11 @@ public:
     // Open connections, whatever their login state.
     virtual int connectionCount() const = 0;
     virtual const ServerSettings& settings() const = 0;
-    // To one slot; false when it is free or the write failed (it then closes).
+    // To one slot; false when it is free or its output failed. Sending never
+    // closes a connection: one whose write failed closes when the event ends.
     virtual bool send(int slot, QByteArrayView frame) = 0;
     // To every logged-in slot but the excepted one (-1: nobody excepted).
     virtual void broadcast(QByteArrayView frame, int exceptedSlot) = 0;
-    // The slot still holds this connection.
-    virtual bool isOpen(int slot, std::int32_t connectionId) const = 0;
     // The Status cell of the slot's console row.
     virtual void setStatus(int slot, const QString& status) = 0;
     virtual void log(LogKind kind, LogIcon icon, const QString& text) = 0;

@@ -27,8 +27,6 @@ void ServerCore::onSay(int slot, const Fields& fields)
     if (roundWasOpen && m_game->CheckGuess(text, slot))
         return;
     const ConnectionSlot& s = m_slots[slot];
-    if (s.isFree())
-        return;
     const QString chatLine = roundWasOpen ? QString() : texts::ChatLine(s.nickname, text);
     BroadcastFrame(msg::Build(s2c::Say, {NumberText(s.connectionId), text}), -1);
     if (!roundWasOpen)

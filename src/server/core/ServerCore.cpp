@@ -56,12 +56,7 @@ ServerCore::EventScope::EventScope(ServerCore& core) : m_core(core)
 
 ServerCore::EventScope::~EventScope()
 {
-    // Stuck slots close one by one and what the event wrote goes out; each
-    // may make work for the other (a close announces "PART"), until neither has.
-    do {
-        m_core.closeFailedSlots();
-        m_core.FlushWrites();
-    } while (!m_core.m_failedSlots.empty());
+    m_core.closeFailedSlots();
     m_core.m_inEvent = false;
 }
 
@@ -429,13 +424,22 @@ void ServerCore::Sockets_Error(int slot, const SocketError& error)
         m_game->StopGame();
 }
 
+void ServerCore::writeFailed(int slot, const SocketError& error)
+{
+    EventScope scope(*this);
+    if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree() || isFailing(slot))
+        return;
+    m_console.log(LogKind::Connections, LogIcon::Error, texts::SendError(slot, error));
+    markFailing(slot);
+}
+
 bool ServerCore::SendDATA(int slot, QByteArrayView frame)
 {
     if (!m_slots.isClientSlot(slot) || m_slots[slot].isFree() || isFailing(slot))
         return false;
     if (const auto error = m_network.write(slot, frame)) {
         m_console.log(LogKind::Connections, LogIcon::Error, texts::SendError(slot, *error));
-        CloseSlot(slot);
+        markFailing(slot);
         return false;
     }
     return true;
@@ -443,12 +447,20 @@ bool ServerCore::SendDATA(int slot, QByteArrayView frame)
 
 void ServerCore::BroadcastFrame(QByteArrayView frame, int exceptedSlot)
 {
+    m_receivers.clear();
     for (int slot = 1; slot <= m_slots.size(); ++slot) {
-        if (slot == exceptedSlot || !m_slots[slot].isLoggedIn() || isFailing(slot))
-            continue;
-        if (m_network.write(slot, frame))
-            m_failedSlots.emplace_back(slot, m_slots[slot].connectionId);
+        if (slot != exceptedSlot && m_slots[slot].isLoggedIn() && !isFailing(slot))
+            m_receivers.push_back(slot);
     }
+    if (m_receivers.empty())
+        return;
+    for (const FailedWrite& failed : m_network.writeToEach(m_receivers, frame))
+        markFailing(failed.slot);
+}
+
+void ServerCore::markFailing(int slot)
+{
+    m_failedSlots.emplace_back(slot, m_slots[slot].connectionId);
 }
 
 bool ServerCore::isFailing(int slot) const
@@ -468,21 +480,6 @@ void ServerCore::closeFailedSlots()
         m_failedSlots.erase(m_failedSlots.begin());
         if (isOpen(slot, connectionId))
             CloseSlot(slot);
-    }
-}
-
-void ServerCore::FlushWrites()
-{
-    // What the event wrote reaches the kernel now, one send per connection. A
-    // send that fails closes its connection like any failed send; what that
-    // close announces to the others goes out in the next round.
-    for (auto failed = m_network.flush(); !failed.empty(); failed = m_network.flush()) {
-        for (const FailedWrite& f : failed) {
-            if (!m_slots.isClientSlot(f.slot) || m_slots[f.slot].isFree())
-                continue;
-            m_console.log(LogKind::Connections, LogIcon::Error, texts::SendError(f.slot, f.error));
-            CloseSlot(f.slot);
-        }
     }
 }
 
@@ -720,8 +717,6 @@ void ServerCore::onPass(int slot, const Fields& fields)
     if (!SendDATA(slot, msg::Build(s2c::PassOk, {m_settings.motd, m_settings.serverName, "-", "1", "10"})))
         return;
     BroadcastFrame(join, slot);
-    if (s.isFree())
-        return;
     // Back within minutes of a dropped connection: the score and turn return.
     if (const auto standing = m_rejoin.take(s.ipAddress, s.nickname)) {
         s.score = standing->score;
@@ -754,7 +749,7 @@ void ServerCore::onUserListRequest(int slot, const Fields&)
     setRow(slot, QString(), Text(texts::kLoginSuccessful));
     m_game->sendGameRunning(slot);
     // Then the picture as it stands, once per connection.
-    if (m_slots[slot].isFree() || m_slots[slot].pictureSent)
+    if (m_slots[slot].pictureSent)
         return;
     m_slots[slot].pictureSent = true;
     for (const QByteArray& frame : m_drawing.forNewcomer()) {
@@ -815,8 +810,7 @@ void ServerCore::kickUser(std::int32_t connectionId, const QByteArray& reason)
     s.loginState = kRefused;
     s.quitReason = texts::kKickedByOperator + cut;
     BroadcastFrame(msg::Build(s2c::Notice, {s.nickname + texts::kKickedBySeverOperator + cut}), -1);
-    if (isOpen(slot, connectionId))
-        SendDATA(slot, msg::Build(s2c::KickOp, {cut}));
+    SendDATA(slot, msg::Build(s2c::KickOp, {cut}));
 }
 
 void ServerCore::quit()

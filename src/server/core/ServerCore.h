@@ -18,11 +18,13 @@
 //   a handler or an arrival never sends to, or dispatches a frame for, the
 //   closed connection. After every handler the receive loop checks that the
 //   slot still holds the same connection ID before it cuts the next frame.
-// - A broadcast always reaches every logged-in slot whose output is not
-//   stuck. A slot whose write failed gets nothing more and is closed when the
-//   event ends, one slot at a time (each close announces "PART", which may
-//   find further stuck slots; they join the same queue), so no player after
-//   a stalled one misses a frame and no close nests inside another.
+// - One rule for a failed write, whether to one slot, in a broadcast or when
+//   the shell later hands the output to the system (writeFailed): the slot
+//   gets nothing more and is closed when the event ends, one slot at a time
+//   (each close announces "PART", which may find further stuck slots; they
+//   join the same queue). So a broadcast reaches every player after a
+//   stalled one, no close nests inside another, and a send never closes a
+//   connection under the code that made it.
 // - HandleClientMessage is one table from command word to the login state
 //   it needs, whether blank data is dropped, and the handler.
 // - Beyond the bare protocol: a player who joins gets the picture as it
@@ -75,6 +77,8 @@ public:
     void dataArrived(int slot, QByteArrayView bytes);
     void peerClosed(int slot);
     void socketError(int slot, const SocketError& error);
+    // Output written to the slot earlier could not be sent.
+    void writeFailed(int slot, const SocketError& error);
 
     // ---- operator actions ------------------------------------------------------------
     // Menu "Accept" / "Deny" / "Offline".
@@ -117,7 +121,7 @@ private:
 
     // Marks one event from the outside; events never nest. Timers retired by
     // the previous event are destroyed here, when none of them can be running.
-    // Its end sends what the event wrote (FlushWrites).
+    // Its end closes the slots whose writes failed.
     class EventScope {
     public:
         explicit EventScope(ServerCore& core);
@@ -146,25 +150,26 @@ private:
     // it has to wait.
     std::int64_t paceDelay(ConnectionSlot& s, QByteArrayView frameText);
     void retireTimer(std::unique_ptr<Timer>& timer);
-    // False when the slot is free or the write failed (the slot is then closed).
+    // False when the slot is free or its output failed (it then closes when
+    // the event ends).
     bool SendDATA(int slot, QByteArrayView frame);
     // To every logged-in slot but the excepted one (-1: nobody excepted). A
     // slot whose write fails is closed when the event ends.
     void BroadcastFrame(QByteArrayView frame, int exceptedSlot);
-    // Hands the event's output to the network, closing connections whose send failed.
-    void FlushWrites();
     void CloseSlot(int slot);
     // A player whose connection ended during a game: its standing goes to its
     // new connection if it is back already, else into m_rejoin.
     void keepStanding(const QString& address, const QByteArray& nickname, RejoinMemory::Standing standing);
     bool isFailing(int slot) const;
+    // The slot's output failed: it is closed when the event ends.
+    void markFailing(int slot);
     // Closes the slots whose writes failed, one after the other.
     void closeFailedSlots();
     void RestartPingTimer(int slot, int ms);
     void PingTick(int slot);
     void Sockets_Error(int slot, const SocketError& error);
     void HandleClientMessage(const QByteArray& frameText, int slot);
-    bool isOpen(int slot, std::int32_t connectionId) const override;
+    bool isOpen(int slot, std::int32_t connectionId) const;
 
     // GameRoom, for the game engine.
     SlotTable& players() override { return m_slots; }
@@ -224,6 +229,7 @@ private:
     // Slots (with the connection they held) whose writes failed during this
     // event, in the order they failed.
     std::vector<std::pair<int, std::int32_t>> m_failedSlots;
+    std::vector<int> m_receivers; // of the broadcast being sent, kept for its capacity
     PasswordGuard m_passwords;
     // Refused connections are logged at most once a second; the next line
     // says how many went unlogged.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace dv {
@@ -50,15 +51,17 @@ public:
     // reaches the core, what it sends waits in the system's buffers, and the
     // peer is slowed down by its own connection.
     virtual void setReading(int slot, bool on) = 0;
-    // Writes bytes to the slot's socket; the error when the write failed,
-    // including unsent output past its bound. The bytes may be held until the
-    // event ends (flush), never longer.
+    // Writes bytes to the slot's connection; the error when the write failed,
+    // including unsent output past its bound. The bytes wait, in order, with
+    // the rest of the connection's output until the event loop is about to
+    // wait again, never longer. A send that fails then comes back as
+    // ServerCore::writeFailed.
     virtual std::optional<SocketError> write(int slot, QByteArrayView bytes) = 0;
-    // The event is over: hands what it wrote to each socket to the kernel, in
-    // one call per socket. Returns the slots whose send failed, for the core
-    // to close.
-    virtual std::vector<FailedWrite> flush() = 0;
-    // Closes and frees the slot's socket. Silent: no event for this socket
+    // Writes one frame to each of these slots in turn, as write() would; its
+    // bytes are held once however many slots get it. The writes that failed.
+    virtual std::vector<FailedWrite> writeToEach(std::span<const int> receivers, QByteArrayView frame) = 0;
+    // Closes and frees the slot's connection; what was written to it goes out
+    // first, unless its writes failed. Silent: no event for this connection
     // reaches the core afterwards.
     virtual void closeConnection(int slot) = 0;
 

@@ -8,22 +8,51 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace dv {
 
 namespace {
-// A refused connection that does not take its farewell within this time is cut.
-constexpr int kRefuseTimeoutMs = 5000;
 // After a failed accept the listener waits this long before it accepts again.
 constexpr int kAcceptRetryMs = 1000;
+// Pieces handed to one sendmsg() call.
+constexpr std::size_t kMaxPieces = 64;
 
 SocketError ErrnoError(int number)
 {
     return {number, QString::fromLocal8Bit(std::strerror(number))};
+}
+
+// Ends a connection in order: its output drains, then the write side is shut
+// down, so the peer reads everything and then the end. Closing the descriptor
+// at once would reset the connection when input we never read is still
+// there, and a reset can discard what the peer has not read yet. What the
+// peer still sends is dropped; one that does not close in time is cut.
+void EndInOrder(QTcpSocket* socket, int lingerMs)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    QTimer::singleShot(lingerMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    const auto shutDownWhenDrained = [socket] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, shutDownWhenDrained);
+    shutDownWhenDrained();
+    socket->skip(socket->bytesAvailable());
 }
 
 // IPv4 peers of a dual-stack listener are shown as plain IPv4 addresses.
@@ -35,17 +64,86 @@ QString AddressText(const QHostAddress& address)
 }
 } // namespace
 
+// A slot's socket as the write path sees it: straight to the kernel while Qt
+// holds nothing for it (QTcpSocket::write would hold the bytes until the loop
+// comes round, arming and disarming its write notifier each time); what the
+// kernel cannot take waits in Qt's buffer, behind what already waits there.
+class TcpOutlet final : public Outlet {
+public:
+    TcpOutlet(QTcpSocket* socket, qint64& sends) : m_socket(socket), m_sends(sends) {}
+    QTcpSocket* socket() const { return m_socket; }
+
+    std::optional<SocketError> send(std::span<const QByteArrayView> pieces) override
+    {
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return ErrnoError(ENOTCONN);
+        std::size_t next = 0;   // the first piece not wholly sent
+        qsizetype sentOfNext = 0; // how much of it went
+        while (next < pieces.size() && m_socket->bytesToWrite() == 0) {
+            iovec vectors[kMaxPieces];
+            std::size_t count = 0;
+            qsizetype offered = 0;
+            for (std::size_t i = next; i < pieces.size() && count < kMaxPieces; ++i, ++count) {
+                const QByteArrayView piece = pieces[i].sliced(i == next ? sentOfNext : 0);
+                vectors[count] = {const_cast<char*>(piece.data()), std::size_t(piece.size())};
+                offered += piece.size();
+            }
+            msghdr message{};
+            message.msg_iov = vectors;
+            message.msg_iovlen = count;
+            ++m_sends;
+            const ssize_t sent = ::sendmsg(int(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return ErrnoError(errno);
+            for (qsizetype left = std::max<qsizetype>(sent, 0); left > 0;) {
+                const qsizetype take = std::min(left, pieces[next].size() - sentOfNext);
+                left -= take;
+                sentOfNext += take;
+                if (sentOfNext == pieces[next].size()) {
+                    ++next;
+                    sentOfNext = 0;
+                }
+            }
+            if (sent < offered)
+                break; // the kernel is full
+        }
+        for (; next < pieces.size(); ++next, sentOfNext = 0) {
+            const QByteArrayView rest = pieces[next].sliced(sentOfNext);
+            if (m_socket->write(rest.data(), rest.size()) != rest.size())
+                return SocketError{int(m_socket->error()), m_socket->errorString()};
+        }
+        return std::nullopt;
+    }
+    qint64 waiting() const override { return m_socket->bytesToWrite(); }
+
+private:
+    QTcpSocket* m_socket;
+    qint64& m_sends;
+};
+
 ServerNetwork::ServerNetwork(quint16 port, const QHostAddress& address, QObject* parent)
     : QObject(parent), m_server(new QTcpServer(this)), m_port(port), m_address(address),
       m_readBuffer(kReadChunk, Qt::Uninitialized)
 {
     connect(m_server, &QTcpServer::newConnection, this, &ServerNetwork::onNewConnection);
     connect(m_server, &QTcpServer::acceptError, this, &ServerNetwork::onAcceptError);
+    m_writes.onFailed = [this](int slot, const SocketError& error) {
+        if (m_core)
+            m_core->writeFailed(slot, error);
+    };
 }
 
 ServerNetwork::~ServerNetwork()
 {
     shutdown();
+}
+
+QTcpSocket* ServerNetwork::socketOf(int slot) const
+{
+    const auto it = m_connections.find(slot);
+    return it == m_connections.end() ? nullptr : it->second->socket();
 }
 
 quint16 ServerNetwork::serverPort() const
@@ -56,13 +154,17 @@ quint16 ServerNetwork::serverPort() const
 void ServerNetwork::shutdown()
 {
     m_server->close();
-    (void)flush();
-    for (QTcpSocket* socket : std::as_const(m_sockets)) {
+    // The program is ending: failures are no longer the core's business.
+    m_writes.onFailed = nullptr;
+    m_writes.flush();
+    for (auto& [slot, connection] : m_connections) {
+        QTcpSocket* socket = connection->socket();
         socket->disconnect(this);
         socket->flush();
         socket->disconnectFromHost();
+        m_writes.attach(slot, nullptr);
     }
-    m_sockets.clear();
+    m_connections.clear();
 }
 
 void ServerNetwork::onNewConnection()
@@ -90,7 +192,9 @@ bool ServerNetwork::acceptConnection(int slot)
     socket->setReadBufferSize(kReadChunk * 4);
     // Frames go out the moment they are written, not held back by Nagle.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_sockets.insert(slot, socket);
+    auto& connection = m_connections[slot];
+    connection = std::make_unique<TcpOutlet>(socket, m_sends);
+    m_writes.attach(slot, connection.get());
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, slot] { onReadyRead(slot, socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, slot] { onDisconnected(slot, socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, slot] { onSocketError(slot, socket); });
@@ -102,13 +206,8 @@ void ServerNetwork::refuseConnection(QByteArrayView farewellFrame)
     QTcpSocket* socket = std::exchange(m_pendingRequest, nullptr);
     if (!socket)
         return;
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kRefuseTimeoutMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
     socket->write(farewellFrame.data(), farewellFrame.size());
-    socket->disconnectFromHost();
+    EndInOrder(socket, kLingerMs);
 }
 
 void ServerNetwork::setReading(int slot, bool on)
@@ -120,75 +219,46 @@ void ServerNetwork::setReading(int slot, bool on)
     m_notReading.remove(slot);
     // What arrived meanwhile is read once the core's event is over (a shell
     // never calls back into the core from inside one of its effects).
-    if (QTcpSocket* socket = m_sockets.value(slot); socket && socket->bytesAvailable() > 0)
+    if (QTcpSocket* socket = socketOf(slot); socket && socket->bytesAvailable() > 0)
         QTimer::singleShot(0, socket, [this, slot, socket] { onReadyRead(slot, socket); });
 }
 
 std::optional<SocketError> ServerNetwork::write(int slot, QByteArrayView bytes)
 {
-    QTcpSocket* socket = m_sockets.value(slot);
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return ErrnoError(ENOTCONN);
-    // Held until the event ends. A peer that stops reading must not grow our
-    // memory: what waits in Qt's buffer counts against the bound too.
-    if (!m_pending.append(slot, bytes, socket->bytesToWrite(), kMaxUnsentOutput))
-        return ErrnoError(ENOBUFS);
-    return std::nullopt;
+    return m_writes.write(slot, bytes);
 }
 
-std::vector<FailedWrite> ServerNetwork::flush()
+std::vector<FailedWrite> ServerNetwork::writeToEach(std::span<const int> receivers, QByteArrayView frame)
 {
-    ++m_stats.flushes;
-    std::vector<FailedWrite> failed;
-    for (const int slot : m_pending.takeWrittenSlots()) {
-        const QByteArray bytes = m_pending.take(slot);
-        QTcpSocket* socket = m_sockets.value(slot);
-        if (bytes.isEmpty() || !socket)
-            continue; // closed during the event, its output sent with the close
-        if (auto error = sendNow(socket, bytes))
-            failed.push_back({slot, std::move(*error)});
-    }
-    return failed;
-}
-
-std::optional<SocketError> ServerNetwork::sendNow(QTcpSocket* socket, QByteArrayView bytes)
-{
-    // QTcpSocket::write would hold the bytes until the event loop comes round,
-    // arming and disarming its write notifier each time.
-    if (socket->bytesToWrite() == 0) {
-        ++m_stats.sends;
-        const ssize_t sent = ::send(int(socket->socketDescriptor()), bytes.data(), std::size_t(bytes.size()),
-                                    MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return ErrnoError(errno);
-        bytes = bytes.sliced(std::max<qsizetype>(sent, 0));
-        if (bytes.isEmpty())
-            return std::nullopt;
-    }
-    if (socket->write(bytes.data(), bytes.size()) != bytes.size())
-        return SocketError{int(socket->error()), socket->errorString()};
-    return std::nullopt;
+    return m_writes.writeToEach(receivers, frame);
 }
 
 qint64 ServerNetwork::unsentBytes(int slot) const
 {
-    const QTcpSocket* socket = m_sockets.value(slot);
-    return m_pending.size(slot) + (socket ? socket->bytesToWrite() : 0);
+    const QTcpSocket* socket = socketOf(slot);
+    return m_writes.queuedBytes(slot) + (socket ? socket->bytesToWrite() : 0);
 }
 
 void ServerNetwork::closeConnection(int slot)
 {
     m_notReading.remove(slot);
-    QTcpSocket* socket = m_sockets.take(slot);
-    const QByteArray rest = m_pending.take(slot);
-    if (!socket)
+    const auto it = m_connections.find(slot);
+    if (it == m_connections.end()) {
+        m_writes.attach(slot, nullptr);
         return;
-    // Cut the signals first: flush and abort may report synchronously.
+    }
+    const std::unique_ptr<TcpOutlet> connection = std::move(it->second);
+    m_connections.erase(it);
+    QTcpSocket* socket = connection->socket();
+    // Cut the signals first: the close may report synchronously.
     socket->disconnect(this);
     // What the closing event wrote to it still goes first (a farewell frame).
-    if (!rest.isEmpty())
-        (void)sendNow(socket, rest);
-    socket->flush();
+    const bool intact = m_writes.flushSlot(slot);
+    m_writes.attach(slot, nullptr);
+    if (intact) {
+        EndInOrder(socket, kLingerMs);
+        return;
+    }
     socket->abort();
     socket->deleteLater();
 }
@@ -243,7 +313,7 @@ void ServerNetwork::onAcceptError(QAbstractSocket::SocketError error)
 void ServerNetwork::onReadyRead(int slot, QTcpSocket* socket)
 {
     // Chunk by chunk, as long as the core keeps this socket open and wants it read.
-    while (m_core && m_sockets.value(slot) == socket && !m_notReading.contains(slot)) {
+    while (m_core && socket && socketOf(slot) == socket && !m_notReading.contains(slot)) {
         const qint64 n = socket->read(m_readBuffer.data(), m_readBuffer.size());
         if (n <= 0)
             break;
@@ -253,7 +323,7 @@ void ServerNetwork::onReadyRead(int slot, QTcpSocket* socket)
 
 void ServerNetwork::onDisconnected(int slot, QTcpSocket* socket)
 {
-    if (m_core && m_sockets.value(slot) == socket)
+    if (m_core && socketOf(slot) == socket)
         m_core->peerClosed(slot);
 }
 
@@ -262,7 +332,7 @@ void ServerNetwork::onSocketError(int slot, QTcpSocket* socket)
     // A peer's orderly close is not an error: "disconnected" follows and closes the slot.
     if (socket->error() == QAbstractSocket::RemoteHostClosedError)
         return;
-    if (m_core && m_sockets.value(slot) == socket)
+    if (m_core && socketOf(slot) == socket)
         m_core->socketError(slot, {int(socket->error()), socket->errorString()});
 }
 

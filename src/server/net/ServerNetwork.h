@@ -9,14 +9,16 @@
 // - Reading is bounded: the socket's own buffer is capped and arrivals go to
 //   the core in chunks, whose receive buffer closes a connection that sends
 //   64 KiB without a terminator.
-// - Writes are coalesced per event: what one event of the core (a read, a
-//   timer tick, an operator action) wrote to a socket goes to the kernel in
-//   one send() when the event ends (flush), before the next event runs. Nagle
-//   stays off, so nothing is held after that either.
-// - Unsent output per socket is bounded: a write that would leave more than
-//   kMaxUnsentOutput bytes waiting (held for the event's end, or queued in
-//   Qt's buffer for a peer that reads slowly) counts as a failed send, and
-//   the core closes that connection.
+// - Writes go through the WritePath: queued per connection while the loop
+//   handles what is ready, handed to the kernel just before the loop waits
+//   again, one sendmsg() per connection per round (the pieces of shared
+//   frames gathered, not copied). Nagle stays off, so nothing is held after
+//   that either. What the kernel cannot take waits in Qt's buffer, in order,
+//   under the same bound; a send that fails reaches the core as writeFailed.
+// - A connection the core closes gets what it was written first (a farewell
+//   frame), then an orderly end: its output drains, the write side is shut
+//   down, and what the peer still sends is read and dropped until it closes
+//   or kLingerMs pass. A connection whose output failed is cut at once.
 // - The core may stop reading a socket for a while (pacing): its data then
 //   waits in the socket's capped buffer and the kernel's, so the peer is
 //   slowed by TCP itself and nothing is lost.
@@ -24,14 +26,16 @@
 //   (slot 0); the listener takes connections again a second later.
 
 #include "shared/Constants.h"
-#include "server/net/PendingOutput.h"
+#include "server/net/WritePath.h"
 #include "server/core/ServerEffects.h"
 
 #include <QAbstractSocket>
-#include <QHash>
 #include <QSet>
 #include <QHostAddress>
 #include <QObject>
+
+#include <memory>
+#include <unordered_map>
 
 class QTcpServer;
 class QTcpSocket;
@@ -39,13 +43,16 @@ class QTcpSocket;
 namespace dv {
 
 class ServerCore;
+class TcpOutlet;
 
 class ServerNetwork final : public QObject, public NetworkEffects {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxUnsentOutput = 1024 * 1024;
     static constexpr qint64 kReadChunk = 16 * 1024;
     static constexpr int kListenBacklog = 1024;
+    // A closed or refused connection that does not take its last output and
+    // close within this time is cut.
+    static constexpr int kLingerMs = 5000;
 
     explicit ServerNetwork(quint16 port = kGamePort, const QHostAddress& address = QHostAddress::Any,
                            QObject* parent = nullptr);
@@ -61,19 +68,19 @@ public:
 
     // Bytes written to the slot that the kernel has not taken yet.
     qint64 unsentBytes(int slot) const;
-    // send() calls made for the core's output, and events flushed.
-    struct OutputStats {
-        qint64 sends = 0;
-        qint64 flushes = 0;
-    };
-    const OutputStats& outputStats() const { return m_stats; }
+    // Bytes written to any slot that wait for the loop's next pass.
+    qint64 queuedBytes() const { return m_writes.queuedBytes(); }
+    // Writes out what waits now (the loop does this before it sleeps).
+    void flush() { m_writes.flush(); }
+    // sendmsg() calls made for the core's output.
+    qint64 sends() const { return m_sends; }
 
     // NetworkEffects
     bool acceptConnection(int slot) override;
     void refuseConnection(QByteArrayView farewellFrame) override;
     void setReading(int slot, bool on) override;
     std::optional<SocketError> write(int slot, QByteArrayView bytes) override;
-    std::vector<FailedWrite> flush() override;
+    std::vector<FailedWrite> writeToEach(std::span<const int> receivers, QByteArrayView frame) override;
     void closeConnection(int slot) override;
     std::optional<SocketError> startListening() override;
     void stopListening() override;
@@ -87,19 +94,17 @@ private:
     void onReadyRead(int slot, QTcpSocket* socket);
     void onDisconnected(int slot, QTcpSocket* socket);
     void onSocketError(int slot, QTcpSocket* socket);
-    // Straight to the kernel while Qt holds nothing for the socket; the rest
-    // waits in Qt's buffer, behind what already waits there.
-    std::optional<SocketError> sendNow(QTcpSocket* socket, QByteArrayView bytes);
+    QTcpSocket* socketOf(int slot) const;
 
     ServerCore* m_core = nullptr;
     QTcpServer* m_server;
     quint16 m_port;
     QHostAddress m_address;
-    QHash<int, QTcpSocket*> m_sockets; // slot -> socket
+    std::unordered_map<int, std::unique_ptr<TcpOutlet>> m_connections; // by slot
     QSet<int> m_notReading;            // slots the core paces: not read for now
     QByteArray m_readBuffer;           // one chunk, reused for every read
-    PendingOutput m_pending;           // this event's output, by slot
-    OutputStats m_stats;
+    WritePath m_writes;
+    qint64 m_sends = 0;
     QTcpSocket* m_pendingRequest = nullptr; // the request the core is deciding on
 };
 
