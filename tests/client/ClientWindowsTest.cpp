@@ -235,7 +235,7 @@ TEST_F(ClientWindows, LoginThroughTheBrowserIntoARoomOfTwentyFive)
     connectThroughBrowser(client);
     EXPECT_TRUE(!w.serverBrowser() || !w.serverBrowser()->isVisible());  // closed
     EXPECT_EQ(client.lastLine(), "<SYSTEM>: Connecting to server 127.0.0.1 ...");
-    ExpectPhase(w, {true, false, true, false, false, false, true});  // connecting
+    ExpectPhase(w, {true, false, false, false, false, false, true});  // connecting: no picture onto the pad that is off
     Snapshot(&w, "wMain-connecting");
     EXPECT_EQ(INI::ReadValue("Server History", "Server History[1]", "", client.settingsPath),
               "127.0.0.1\xACLocal\xACTest room");

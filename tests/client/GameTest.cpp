@@ -275,6 +275,7 @@ TEST_F(Game, AutoSkipGoClickMarksTheOwnEntryAndTellsTheServer)
 
 TEST_F(Game, WordListAnswersReachTheSetupWithoutTheirExtension)
 {
+    session.RequestWordLists();
     for (const QByteArray& frame :
          msg::BuildGroups(s2c::WordList, {{"Animals.txt"}, {"Food.txt"}, {"My.txt.lists.txt"}}))
         feed(frame);
@@ -282,6 +283,7 @@ TEST_F(Game, WordListAnswersReachTheSetupWithoutTheirExtension)
     EXPECT_EQ(view.wordListEnds, 0);
     feed(msg::Build(s2c::WordListEnd));
     EXPECT_EQ(view.wordListEnds, 1);
+    session.RequestWordLists();
     feed(msg::Build(s2c::NoWordLists));
     EXPECT_EQ(view.noWordListAnswers, 1);
 }
@@ -314,6 +316,8 @@ TEST(GameSetupRules, NumberBoxesStayInTheirRanges)
         {"40", kPlayerLimitRange, "40", "40", "39"},
         {"0", kPlayerLimitRange, "0", "1", "0"},
         {"", kPlayerLimitRange, "", "1", "-1"},
+        // Pasted beyond 64 bits: the value saturates, and so does a step.
+        {"99999999999999999999", kPlayerLimitRange, "40", "9223372036854775807", "9223372036854775806"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClampedOnKeyRelease(c.text, c.range), c.released) << c.text.constData();

@@ -1,7 +1,7 @@
 // The game display and the game-setup dialog in the real windows, against a
 // scripted server on a loopback port.
 
-#include "ClientTestKit.h"
+#include "PadTestKit.h"
 
 #include "client/ui/PadWidget.h"
 #include "client/ui/wChatBar.h"
@@ -55,6 +55,22 @@ protected:
         return w.lvwUsers->model()->index(row, 0).data(Qt::ForegroundRole).value<QBrush>().color();
     }
     QString score(int row) const { return w.lvwUsers->model()->index(row, 1).data().toString(); }
+    // The frames the client sent with this word, once it has answered a
+    // "PING" sent now (so everything it sent before has arrived).
+    qsizetype sentCount(const QByteArray& word)
+    {
+        const qsizetype pongs = countFrames("PONG");
+        server.send(msg::Build(s2c::Ping));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return countFrames("PONG") > pongs; }, kWaitMs));
+        return countFrames(word);
+    }
+    qsizetype countFrames(const QByteArray& word) const
+    {
+        qsizetype count = 0;
+        for (const Frame& frame : server.frames)
+            count += frame.command == word;
+        return count;
+    }
     void expectDrawing(bool artist)
     {
         EXPECT_EQ(w.picPad->isEnabled(), artist);
@@ -136,6 +152,82 @@ TEST_F(GameWindow, RoundsAsGuesserAndAsArtistOnTheWidgets)
     EXPECT_TRUE(w.txtChat->isEnabled());
     EXPECT_FALSE(w.cmdStartGameSkipGo->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return score(2) == "0"; }, kWaitMs));
+}
+
+TEST_F(GameWindow, ControlsSwitchedOffDoNothing)
+{
+    // A guesser's palette cells, colour box, tools and brushes.
+    play({msg::Build(s2c::NewArtist, {"100000"})}, "<SYSTEM>: A new artist has been selected to draw: Host");
+    expectDrawing(false);
+    const PadControls before = client.session().pad().controls();
+    QTest::mouseClick(w.labPalette[21], Qt::LeftButton);
+    QTest::mouseClick(w.labPalette[5], Qt::RightButton);
+    QTest::mouseClick(w.labColour, Qt::LeftButton);
+    PadMouse(w).clickButton("BOX");
+    PadMouse(w).clickButton("HUGEBRUSH");
+    EXPECT_TRUE(client.session().pad().controls() == before);
+    EXPECT_TRUE(client.dialogs.boxes.isEmpty());  // no colour dialog
+    EXPECT_EQ(sentCount("PA"), 0);
+
+    // The artist's chat inputs in both windows, each holding a guess typed
+    // before the turn came.
+    w.mCHATBAR_FLOAT->trigger();
+    ASSERT_NE(w.chatBar(), nullptr);
+    QLineEdit* inputs[] = {w.txtChat, w.chatBar()->txtChat};
+    for (QLineEdit* input : inputs)
+        input->setText(QStringLiteral("kite"));
+    server.send(msg::Build(s2c::NewArtist, {"100001"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().artistUserId == 100001; }, kWaitMs));
+    for (QLineEdit* input : inputs) {
+        ASSERT_FALSE(input->isEnabled());
+        QTest::keyClick(input, Qt::Key_Return);
+        QTest::keyClick(input, Qt::Key_Up);
+        EXPECT_EQ(input->text(), "kite");
+    }
+    EXPECT_EQ(sentCount("SAY"), 0);
+}
+
+TEST_F(GameWindow, LeftAloneMidGameEveryControlComesBack)
+{
+    w.mCHATBAR_FLOAT->trigger();
+    ASSERT_NE(w.chatBar(), nullptr);
+    for (const char* artist : {"100001", "100000"}) {
+        SCOPED_TRACE(artist);
+        server.sendAll({msg::Build(s2c::Join, {"100000", "Host", "0"}), msg::Build(s2c::Join, {"100002", "Guest", "0"}),
+                        msg::Build(s2c::NewArtist, {artist})});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().artistUserId == QByteArray(artist).toInt(); },
+                                    kWaitMs));
+        EXPECT_NE(w.fraPalette->isEnabled(), w.txtChat->isEnabled());
+        // The others leave; the server stops the game without a word.
+        server.sendAll({msg::Build(s2c::Part, {"100000", "bye"}), msg::Build(s2c::Part, {"100002", "bye"})});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().players().Count() == 1; }, kWaitMs));
+        for (QWidget* control : std::initializer_list<QWidget*>{w.picPad, w.tbrTools, w.tbrBrushes, w.fraPalette,
+                                                                 w.txtChat, w.chatBar()->txtChat})
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_FALSE(w.cmdStartGameSkipGo->isEnabled());
+        EXPECT_EQ(w.cmdStartGameSkipGo->text(), "Setup Game...");
+    }
+}
+
+TEST_F(GameWindow, ACustomColourChosenAfterTheTurnEndedIsDropped)
+{
+    play({msg::Build(s2c::NewArtist, {"100001"})}, "<SYSTEM>: A new artist has been selected to draw: Painter");
+    const QColor teal(0, 128, 128);
+    const QColor plum(142, 69, 133);
+    client.dialogs.colours = {teal, plum};
+    QTest::mouseClick(w.labColour, Qt::LeftButton);  // the first one brings the notice
+    ASSERT_EQ(client.session().pad().pen().penColour, teal);
+
+    // While the dialog is up the turn passes to Host.
+    client.dialogs.whileChoosing = [&] {
+        server.send(msg::Build(s2c::NewArtist, {"100000"}));
+        (void)QTest::qWaitFor([&] { return !w.fraPalette->isEnabled(); }, kWaitMs);
+    };
+    QTest::mouseClick(w.labColour, Qt::LeftButton);
+    ASSERT_FALSE(w.fraPalette->isEnabled());
+    EXPECT_EQ(client.session().pad().pen().penColour, teal);
+    EXPECT_EQ(w.labColour->palette().color(QPalette::Window), teal);
+    EXPECT_EQ(sentCount("CC"), 0);
 }
 
 TEST_F(GameWindow, TheFloatingChatBarsInputFollowsTheMainInput)
@@ -238,41 +330,61 @@ TEST_F(GameWindow, SetupDialogFetchesTwelveListsAndStartsTheGame)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.setupGameWindow() == nullptr; }, kWaitMs));
 }
 
-TEST_F(GameWindow, AnAnswerAfterCancelReopensTheDialogWhichAsksAgain)
+TEST_F(GameWindow, OnlyTheOpenDialogsOwnRequestGetsItsAnswer)
 {
+    // Nobody asked: nothing opens, no box comes.
+    play({msg::Build(s2c::WordList, {"Unasked.txt"}), msg::Build(s2c::WordListEnd), msg::Build(s2c::NoWordLists),
+          msg::Build(s2c::Say, {"100002", "after"})},
+         "<GUEST>: after");
+    EXPECT_EQ(w.setupGameWindow(), nullptr);
+    QTest::qWait(20);  // room for a box, which must not come
+    EXPECT_TRUE(client.dialogs.boxes.isEmpty());
+
+    // Asked, cancelled and asked again before the first answer came: the
+    // first answer is dropped, the second fills the dialog.
     wSetupGame* setup = openSetup();
     ASSERT_NE(setup, nullptr);
     ASSERT_TRUE(server.waitFor("GETWORDLISTS"));
     QTest::mouseClick(setup->cmdCancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.setupGameWindow() == nullptr; }, kWaitMs));
-
-    server.sendAll(msg::BuildGroups(s2c::WordList, {{"Animals.txt"}, {"Food.txt"}}));
-    server.send(msg::Build(s2c::WordListEnd));
-    ASSERT_TRUE(server.waitFor("GETWORDLISTS"));  // the reopened dialog asks again
+    QTest::mouseClick(w.cmdStartGameSkipGo, Qt::LeftButton);
+    ASSERT_TRUE(server.waitFor("GETWORDLISTS"));
     setup = w.setupGameWindow();
     ASSERT_NE(setup, nullptr);
-    EXPECT_TRUE(setup->isVisible());
-    server.sendAll(msg::BuildGroups(s2c::WordList, {{"Animals.txt"}, {"Food.txt"}}));
-    server.send(msg::Build(s2c::WordListEnd));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return setup->lvwWordlist->topLevelItemCount() == 4; }, kWaitMs));
-    EXPECT_EQ(setup->lvwWordlist->topLevelItem(2)->text(0), "Animals");
-    for (const Frame& frame : server.frames)
-        EXPECT_NE(frame.command, "STARTGAME");
+    play({msg::Build(s2c::WordList, {"Old.txt"}), msg::Build(s2c::WordListEnd),
+          msg::Build(s2c::WordList, {"Animals.txt", "Food.txt"}), msg::Build(s2c::WordListEnd),
+          msg::Build(s2c::Say, {"100002", "answered"})},
+         "<GUEST>: answered");
+    ASSERT_EQ(w.setupGameWindow(), setup);
+    ASSERT_EQ(setup->lvwWordlist->topLevelItemCount(), 2);
+    EXPECT_EQ(setup->lvwWordlist->topLevelItem(0)->text(0), "Animals");
+    EXPECT_TRUE(setup->cmdStartGame->isEnabled());
+
+    // Started: what the server says after that is for nobody.
+    setup->lvwWordlist->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(setup->cmdStartGame, Qt::LeftButton);
+    ASSERT_TRUE(server.waitFor("STARTGAME"));
+    play({msg::Build(s2c::WordList, {"Late.txt"}), msg::Build(s2c::WordListEnd),
+          msg::Build(s2c::Say, {"100002", "late"})},
+         "<GUEST>: late");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.setupGameWindow() == nullptr; }, kWaitMs));
+    EXPECT_EQ(sentCount("GETWORDLISTS"), 2);
 }
 
 TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
 {
+    ASSERT_NE(openSetup(), nullptr);
+    ASSERT_TRUE(server.waitFor("GETWORDLISTS"));
     QStringList linesWhenShown;
     client.dialogs.whileWarningShows = [&] {
         linesWhenShown.append(client.lastLine());
         // Like a modal box: the event loop runs on while it is up, and the
         // socket goes on delivering.
-        server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100000", "two"}));
-        (void)QTest::qWaitFor([&] { return client.lastLine() == "<HOST>: two"; }, kWaitMs);
+        server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100002", "two"}));
+        (void)QTest::qWaitFor([&] { return client.lastLine() == "<GUEST>: two"; }, kWaitMs);
     };
     // The answer and the next frame arrive in one read.
-    server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100000", "one"}));
-    ASSERT_TRUE(client.waitForLine("<HOST>: two"));
+    server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100002", "one"}));
+    ASSERT_TRUE(client.waitForLine("<GUEST>: two"));
     QTest::qWait(50);  // room for a second box, which must not come
     ASSERT_EQ(client.dialogs.boxes.size(), 1);  // the repeat came while the box was up
     EXPECT_EQ(client.dialogs.boxes[0].title, "Server has no wordlists...");
@@ -280,7 +392,7 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
               "The server hasn't been setup properly and\r\ndoes not contain any word lists. Please let\r\n"
               "the server administrator of this server know!");
     // Shown after the whole read was dispatched, not inside the answer's handler.
-    EXPECT_EQ(linesWhenShown, QStringList{"<HOST>: one"});
+    EXPECT_EQ(linesWhenShown, QStringList{"<GUEST>: one"});
     ASSERT_NE(w.setupGameWindow(), nullptr);
     EXPECT_EQ(w.setupGameWindow()->labStatus->text(), "No wordlists available.");
     EXPECT_FALSE(w.setupGameWindow()->cmdStartGame->isEnabled());
@@ -289,17 +401,21 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
     QStringList tail;
     for (int line = t.lineCount() - 2; line < t.lineCount(); ++line)
         tail.append(t.lineText(line));
-    EXPECT_EQ(tail, (QStringList{"<HOST>: one", "<HOST>: two"}));
-    EXPECT_TRUE(server.waitFor("GETWORDLISTS"));  // the answer opened the dialog
+    EXPECT_EQ(tail, (QStringList{"<GUEST>: one", "<GUEST>: two"}));
 
-    // Once the box is closed, the next answer shows it again.
+    // Once the box is closed, the answer to the next request shows it again.
     client.dialogs.whileWarningShows = nullptr;
+    w.setupGameWindow()->close();
+    QTest::mouseClick(w.cmdStartGameSkipGo, Qt::LeftButton);
+    ASSERT_TRUE(server.waitFor("GETWORDLISTS"));
     server.send(msg::Build(s2c::NoWordLists));
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.dialogs.boxes.size() == 2; }, kWaitMs));
 }
 
 TEST_F(GameWindow, AServerRepeatingItsListsCannotGrowTheDialogWithoutEnd)
 {
+    ASSERT_NE(openSetup(), nullptr);
+    ASSERT_TRUE(server.waitFor("GETWORDLISTS"));
     const QList<QList<QByteArray>> names(wSetupGame::kMaxWordlists + 5, QList<QByteArray>{"Again.txt"});
     server.sendAll(msg::BuildGroups(s2c::WordList, names));
     server.send(msg::Build(s2c::WordListEnd));

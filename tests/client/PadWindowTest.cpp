@@ -121,6 +121,64 @@ TEST(PadWindow, DragCutShortLeavesNoRubberBand)
     }
 }
 
+TEST(PadWindow, ClickingThePressedToolOrBrushKeepsItPressed)
+{
+    TestClient client;
+    wMain& w = client.main();
+    PadMouse mouse(w);
+    for (const char* key : {"FREEHAND", "MEDIUMBRUSH", "BOX", "BOX", "LARGEBRUSH", "LARGEBRUSH"}) {
+        mouse.clickButton(key);
+        QAction* action = w.fraToolsPalette->findChild<QAction*>(QLatin1String(key));
+        EXPECT_TRUE(action->isChecked()) << key;
+    }
+    EXPECT_EQ(w.tbrTools->property("tag").toString(), "BOX");
+    EXPECT_EQ(client.session().pad().pen().penWidth, 4);
+}
+
+TEST(PadWindow, PicturesLoadOnlyOntoAPadThatIsOn)
+{
+    ScriptedServer server;
+    TestClient client;
+    wMain& w = client.main();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    client.app->connection.setPort(server.port());
+    const QString picture = client.dir.filePath(QStringLiteral("picture.bmp"));
+    QImage dots(4, 4, QImage::Format_RGB32);
+    dots.fill(Qt::red);
+    ASSERT_TRUE(dots.save(picture, "BMP"));
+
+    // Offline the pad is on: Ctrl+L asks for a file (cancelled here).
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(client.dialogs.fileRequests.size(), 1);
+    // While the connection is being made the pad is off, and so is Ctrl+L.
+    client.session().ConnectToServer("127.0.0.1");
+    ASSERT_FALSE(w.picPad->isEnabled());
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(client.dialogs.fileRequests.size(), 1);
+
+    // A file chosen while the login ended is not loaded: in the room the
+    // others would never see it.
+    ASSERT_TRUE(server.waitFor(kClientGreeting));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.mLOADIMAGE->isEnabled(); }, kWaitMs));
+    client.dialogs.files.push_back(picture);
+    client.dialogs.whileChoosing = [&] {
+        server.send(msg::Build(msg::s2c::Greeting, {"099"}));
+        (void)server.waitFor("USER");
+        server.send(msg::Build(msg::s2c::UserOk, {"100001"}));
+        (void)server.waitFor("PASS");
+        server.send(msg::Build(msg::s2c::PassOk, {"Hi", "Den", "-", "1", "10"}));
+        (void)server.waitFor("ULISTREQ");
+        server.sendAll(msg::BuildGroups(msg::s2c::UList, {{"100000", "@Host", "0", "0"}, {"100001", "Painter", "0", "0"}}));
+        server.send(msg::Build(msg::s2c::UListEnd));
+        (void)QTest::qWaitFor([&] { return client.session().phase() == ConnectionPhase::InRoom; }, kWaitMs);
+    };
+    w.mLOADIMAGE->trigger();
+    ASSERT_EQ(client.session().phase(), ConnectionPhase::InRoom);
+    EXPECT_EQ(PadImage(client), BlankPadImage());
+    EXPECT_FALSE(client.lastLine().contains(QStringLiteral("Loaded picture")));
+}
+
 TEST(PadWindow, PicturesThroughTheMenuAndTheDialogs)
 {
     TestClient client;

@@ -64,12 +64,16 @@ public:
     std::optional<QColor> chooseColour(QWidget*) override
     {
         record("colour", {}, {});
+        if (whileChoosing)
+            whileChoosing();
         return Take(colours);
     }
     QString chooseFile(QWidget*, const FileRequest& request) override
     {
         record(request.mode == FileMode::Open ? "open" : "save", request.title, {}, request.initialName);
         fileRequests.append(request);
+        if (whileChoosing)
+            whileChoosing();
         return Take(files).value_or(QString());
     }
 
@@ -88,6 +92,8 @@ public:
     // Runs while a warning box is up, as a real modal box would run the
     // event loop.
     std::function<void()> whileWarningShows;
+    // Runs while a colour or file dialog is up, before its answer is taken.
+    std::function<void()> whileChoosing;
 
     QList<Box> boxes;
     QList<FileRequest> fileRequests;

@@ -47,9 +47,10 @@ public:
     virtual void showUserInfo(const QList<QByteArray>& fields) = 0;
 
     // The game-setup dialog: open it (it asks the server for its word lists
-    // as it loads), or hand it one of the server's answers to that question,
-    // opening it first when it is closed. A box the answer asks for is shown
-    // after the dispatcher has returned, never inside it.
+    // as it loads), or hand the open dialog one of the server's answers to
+    // that question (the session passes on only answers to the open
+    // dialog's request). A box the answer asks for is shown after the
+    // dispatcher has returned, never inside it.
     virtual void openGameSetup() = 0;
     virtual void addWordListNames(const QList<QByteArray>& names) = 0;
     virtual void wordListsComplete() = 0;

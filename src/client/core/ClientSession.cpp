@@ -221,6 +221,7 @@ void ClientSession::ConnectToServer(const QByteArray& host, bool disablePad)
     if (disablePad)
         m_controls.picPad = false;
     m_phase = ConnectionPhase::Connecting;
+    ++m_roleStamp;
     Changed();
     AddChatLine(S(t::kSystem), S(t::kConnectingTo) + W(host) + S(t::kConnectingEnd), colour::kBlack);
     m_transport.connectToHost(host);
@@ -239,6 +240,7 @@ void ClientSession::OnConnect()
     m_controls.mCONNECT = false;
     m_controls.picPad = true;
     m_phase = ConnectionPhase::LoggingIn;
+    ++m_roleStamp;
     Changed();
     SendToServer(Build(c2s::Greeting, {VersionText()}));
 }
@@ -300,6 +302,9 @@ void ClientSession::CloseSocket()
     m_transport.close();
     m_reader.discardRest();
     ++m_connectionGeneration;
+    ++m_roleStamp;
+    m_closedWordListRequests = 0;
+    m_wordListRequestOpen = false;
 }
 
 void ClientSession::ResetAfterConnection(bool resetButtonColour)
@@ -451,12 +456,15 @@ void ClientSession::HandlePart(const Fields& fields)
                 colour::kBlue);
     m_players.Remove(id);
     if (m_players.Count() < 2) {
+        // The server has stopped the game without a word: every control the
+        // game switched off comes back, as after login.
+        artistUserId = 0;
+        ++m_roleStamp;
         m_controls.gameButtonColour = ButtonColour::Face;
         m_controls.gameButtonCaption = t::kSetupGame;
         m_controls.cmdStartGameSkipGo = false;
-        m_controls.picPad = true;
-        m_controls.tbrTools = true;
-        m_controls.tbrBrushes = true;
+        SetDrawingControls(true);
+        SetChatInputs(true);
         Changed();
         SendToServer(Build(c2s::Admin, {profileNickname}));
     }
@@ -576,10 +584,11 @@ void ClientSession::KickUser(std::int32_t id, const QByteArray& reason)
 void ClientSession::SetArtist(std::int32_t id)
 {
     artistUserId = id;
+    ++m_roleStamp;
     if (const auto name = m_players.Text(id))
         artistName = *name;
     const bool isArtist = myUserId == id;
-    m_controls.tbrTools = m_controls.tbrBrushes = m_controls.picPad = m_controls.fraPalette = isArtist;
+    SetDrawingControls(isArtist);
     SetChatInputs(!isArtist);
     Changed();
     if (!isArtist)

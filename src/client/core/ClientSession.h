@@ -159,8 +159,12 @@ public:
     // The player clicked "Auto-Skip Go" (a change made by the program is not
     // a click): the own entry bold when unchecked, then "AWAY".
     void AutoSkipGoClicked(bool checked);
-    // Asked by the game-setup dialog as it loads.
+    // Asked by the game-setup dialog as it loads; closed by the dialog as it
+    // closes (Cancel, Start Game). Only the answer to the open request
+    // reaches the view: the rest of a closed request's answer, and anything
+    // nobody asked for, is dropped.
     void RequestWordLists();
+    void CloseWordListRequest();
 
     // ---- room and game state ----
     void SetArtist(std::int32_t id);
@@ -169,6 +173,11 @@ public:
     void ClearUserLists();
 
     ConnectionPhase phase() const { return m_phase; }
+    // Changes whenever this player's part changes: a connection starts or
+    // ends, an artist is named, the game stops. A window that asks the
+    // player something (a colour, a file) reads it first and uses the answer
+    // only while it still reads the same.
+    std::uint64_t roleStamp() const { return m_roleStamp; }
     const ControlStates& controls() const { return m_controls; }
     const RoomLabels& labels() const { return m_labels; }
     // The main window's transcript; the chat bar's has its own.
@@ -235,6 +244,11 @@ private:
 
     // The input boxes of both windows, enabled or disabled together.
     void SetChatInputs(bool enabled);
+    // The pad, both bars and the palette, enabled or disabled together.
+    void SetDrawingControls(bool enabled);
+    // Whether this part of an answer to "GETWORDLISTS" is for the open
+    // request; `ends` for "WORDLISTEND" and "NOWORDLISTS".
+    bool TakeWordListAnswer(bool ends);
     // The artist's entry green, the pad cleared, the controls switched.
     void MarkArtist(std::int32_t id);
     void EnterPracticeMode();
@@ -262,6 +276,12 @@ private:
     // ended connection are never handled.
     std::uint64_t m_connectionGeneration = 0;
     QByteArray m_command;  // the command word of the frame being handled
+    std::uint64_t m_roleStamp = 0;
+    // The server answers every "GETWORDLISTS" in turn, each answer ended by
+    // "WORDLISTEND" or "NOWORDLISTS": the answers still to come for closed
+    // requests, then whether the open request's answer is still to come.
+    int m_closedWordListRequests = 0;
+    bool m_wordListRequestOpen = false;
     DrawingPad m_pad;
 };
 

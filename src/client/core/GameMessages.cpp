@@ -44,12 +44,42 @@ void ClientSession::AutoSkipGoClicked(bool checked)
 
 void ClientSession::RequestWordLists()
 {
+    if (!IsConnected())
+        return;
+    CloseWordListRequest();  // one open request at a time
     SendToServer(Build(c2s::GetWordLists));
+    m_wordListRequestOpen = true;
+}
+
+void ClientSession::CloseWordListRequest()
+{
+    if (m_wordListRequestOpen)
+        ++m_closedWordListRequests;
+    m_wordListRequestOpen = false;
+}
+
+bool ClientSession::TakeWordListAnswer(bool ends)
+{
+    if (m_closedWordListRequests > 0) {
+        if (ends)
+            --m_closedWordListRequests;
+        return false;
+    }
+    if (!m_wordListRequestOpen)
+        return false;
+    if (ends)
+        m_wordListRequestOpen = false;
+    return true;
 }
 
 void ClientSession::SetChatInputs(bool enabled)
 {
     m_controls.txtChat = m_controls.chatBarInput = enabled;
+}
+
+void ClientSession::SetDrawingControls(bool enabled)
+{
+    m_controls.picPad = m_controls.tbrTools = m_controls.tbrBrushes = m_controls.fraPalette = enabled;
 }
 
 void ClientSession::ResetScores()
@@ -173,17 +203,20 @@ void ClientSession::HandleWinner(const Fields& fields)
 
 void ClientSession::HandleNoWordLists(const Fields&)
 {
-    m_view.noWordLists();
+    if (TakeWordListAnswer(true))
+        m_view.noWordLists();
 }
 
 void ClientSession::AddWordlistNames(const Fields& fields)
 {
-    m_view.addWordListNames(WordListNames(fields));
+    if (TakeWordListAnswer(false))
+        m_view.addWordListNames(WordListNames(fields));
 }
 
 void ClientSession::HandleWordListEnd(const Fields&)
 {
-    m_view.wordListsComplete();
+    if (TakeWordListAnswer(true))
+        m_view.wordListsComplete();
 }
 
 } // namespace dv::client

@@ -7,6 +7,8 @@
 #include "shared/Numbers.h"
 #include "shared/Text.h"
 
+#include <limits>
+
 namespace dv::client {
 
 QByteArray RoomNameFor(const QByteArray& hostName)
@@ -36,14 +38,26 @@ QByteArray ClampedOnKeyRelease(const QByteArray& text, NumberRange range)
     return text;
 }
 
+namespace {
+// One step from the text's value; a pasted number already at the end of the
+// 64-bit range stays there.
+QByteArray Stepped(const QByteArray& text, int step)
+{
+    const std::int64_t value = ReadInteger(text);
+    const bool atEnd = step > 0 ? value == std::numeric_limits<std::int64_t>::max()
+                                : value == std::numeric_limits<std::int64_t>::min();
+    return NumberText(atEnd ? value : value + step);
+}
+} // namespace
+
 QByteArray SteppedUp(const QByteArray& text, NumberRange range)
 {
-    return text == NumberText(range.high) ? text : NumberText(ReadInteger(text) + 1);
+    return text == NumberText(range.high) ? text : Stepped(text, 1);
 }
 
 QByteArray SteppedDown(const QByteArray& text, NumberRange range)
 {
-    return text == NumberText(range.low) ? text : NumberText(ReadInteger(text) - 1);
+    return text == NumberText(range.low) ? text : Stepped(text, -1);
 }
 
 std::optional<QByteArray> StartGameFrame(const GameSettings& settings)

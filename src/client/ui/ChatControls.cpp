@@ -90,7 +90,12 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_transcript && event->type() == QEvent::MouseButtonDblClick && m_input)
+        // A disabled control still passes its events through here; it must
+        // do nothing, and a disabled input takes no caret.
+        if (const auto* control = qobject_cast<QWidget*>(watched); !control || !control->isEnabled())
+            return false;
+        if (watched == m_transcript && event->type() == QEvent::MouseButtonDblClick && m_input &&
+            m_input->isEnabled())
             m_input->setFocus();
         if (watched != m_players)
             return false;

@@ -14,7 +14,8 @@ ChatInputBox::ChatInputBox(QLineEdit* box, ChatSender& sender, std::function<voi
 
 bool ChatInputBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_box || event->type() != QEvent::KeyPress)
+    // A disabled box still passes the keys sent to it through here.
+    if (watched != m_box || event->type() != QEvent::KeyPress || !m_box->isEnabled())
         return QObject::eventFilter(watched, event);
     if (m_onKeyDown)
         m_onKeyDown();

@@ -349,14 +349,31 @@ void wMain::attachPad()
     pad.changed = [this] { refreshPad(); };
     for (int k = 0; k < kToolButtonCount; ++k) {
         const auto key = ToolKey(k);
-        connect(toolAction(key), &QAction::triggered, this, [this, key] { m_session->pad().ToolClick(key); });
+        connect(toolAction(key), &QAction::triggered, this, [this, key] {
+            if (tbrTools->isEnabled())
+                m_session->pad().ToolClick(key);
+            showClickedBars();
+        });
     }
     for (int position = 1; position <= kBrushCount; ++position) {
         QAction* brush = tbrBrushes->findChild<QAction*>(QLatin1String(kBrushes[position - 1].key));
-        connect(brush, &QAction::triggered, this, [this, position] { m_session->pad().BrushClick(position); });
+        connect(brush, &QAction::triggered, this, [this, position] {
+            if (tbrBrushes->isEnabled())
+                m_session->pad().BrushClick(position);
+            showClickedBars();
+        });
     }
     connect(mLOADIMAGE, &QAction::triggered, this, &wMain::loadImage);
     connect(mSAVEIMAGE, &QAction::triggered, this, &wMain::saveImage);
+    refreshPad();
+}
+
+void wMain::showClickedBars()
+{
+    // The click toggled its button before the model had its say; a click on
+    // the pressed tool or brush changes nothing in the model, yet released
+    // the button. Show the model's state whether or not it changed.
+    m_shownPadControls.reset();
     refreshPad();
 }
 
@@ -400,18 +417,25 @@ void wMain::refreshPad()
         label->setVisible(c.clearMessageVisible);
 }
 
+// The colour and file dialogs run the event loop: by the time the player
+// answers, a frame may have taken the pad away or ended the connection. The
+// answer is used only when the player's part is still the one it was asked
+// for and the control is still enabled.
 void wMain::chooseCustomColour()
 {
-    if (const auto colour = m_dialogs->chooseColour(this))
+    const std::uint64_t role = m_session->roleStamp();
+    const auto colour = m_dialogs->chooseColour(this);
+    if (colour && role == m_session->roleStamp() && labColour->isEnabled())
         m_session->CustomColourChosen(*colour);
 }
 
 void wMain::loadImage()
 {
+    const std::uint64_t role = m_session->roleStamp();
     const QString path = m_dialogs->chooseFile(
         this, {Dialogs::FileMode::Open, S(text::kLoadImageTitle), QString(), S(text::kImageFilter),
                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
-    if (!path.isEmpty())
+    if (!path.isEmpty() && role == m_session->roleStamp() && mLOADIMAGE->isEnabled())
         m_session->LoadPicture(path);
 }
 
@@ -627,7 +651,8 @@ void wMain::controlsChanged()
     const ControlStates& c = m_session->controls();
     mCONNECT->setEnabled(c.mCONNECT);
     mDISCONNECT->setEnabled(c.mDISCONNECT);
-    mLOADIMAGE->setEnabled(c.mLOADIMAGE);
+    // A loaded picture goes onto the pad: not while the pad is off.
+    mLOADIMAGE->setEnabled(c.mLOADIMAGE && c.picPad);
     mADMINISTRATE->setEnabled(c.mADMINISTRATE);
     picPad->setEnabled(c.picPad);
     tbrTools->setEnabled(c.tbrTools);
@@ -684,7 +709,9 @@ wChatBar* wMain::chatBar() const
 
 void wMain::openGameSetup()
 {
-    if (m_setupGame) {
+    // A dialog just closed is hidden and waits to be deleted: a fresh one
+    // takes its place.
+    if (m_setupGame && m_setupGame->isVisible()) {
         m_setupGame->raise();
         m_setupGame->activateWindow();
         return;
@@ -693,26 +720,23 @@ void wMain::openGameSetup()
     m_setupGame->Load(localHostName());
 }
 
-wSetupGame& wMain::setupGame()
-{
-    if (!m_setupGame)
-        openGameSetup();
-    return *m_setupGame;
-}
-
 void wMain::addWordListNames(const QList<QByteArray>& names)
 {
-    setupGame().AddWordlistNames(names);
+    if (m_setupGame)
+        m_setupGame->AddWordlistNames(names);
 }
 
 void wMain::wordListsComplete()
 {
-    setupGame().WordlistComplete();
+    if (m_setupGame)
+        m_setupGame->WordlistComplete();
 }
 
 void wMain::noWordLists()
 {
-    setupGame().NoWordlists();
+    if (!m_setupGame)
+        return;
+    m_setupGame->NoWordlists();
     // A modal box runs its own event loop: shown from here, the socket's next
     // read would be dispatched inside this frame's handler. It waits until the
     // dispatcher has returned. One box at a time: answers that arrive while
@@ -820,6 +844,10 @@ void wMain::showAbout()
 
 bool wMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // The palette cells and the colour indicator: a disabled widget still
+    // passes its events through its filters, but must do nothing.
+    if (const auto* control = qobject_cast<QWidget*>(watched); control && !control->isEnabled())
+        return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         // Any mouse button selects a palette cell.
         if (const int index = labPalette.indexOf(qobject_cast<QLabel*>(watched)); index >= 0) {

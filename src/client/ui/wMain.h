@@ -153,6 +153,8 @@ private:
     void attachPad();
     // Shows the pad model's state on the pad, bars, palette and clear labels.
     void refreshPad();
+    // After a click on a tool or brush button.
+    void showClickedBars();
     QAction* toolAction(ToolKey key) const;
     void loadImage();
     void saveImage();
@@ -184,8 +186,6 @@ private:
     QPointer<wChatBar> m_chatBar;
     QPointer<wSetupGame> m_setupGame;
     bool m_noWordListsBox = false;  // the warning is pending or up
-    // The setup dialog, opened first when an answer finds it closed.
-    wSetupGame& setupGame();
     // Chat input, slash commands, sounds and the version check.
     void attachChat();
     std::unique_ptr<UserCommands> m_commands;

@@ -140,6 +140,9 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
             [=, this] { step(txtTotalRounds, SteppedDown, kTotalRoundsRange); });
     connect(cmdStartGame, &QPushButton::clicked, this, &wSetupGame::startGame);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    // However the dialog goes (Start Game, Cancel, its close box, Escape),
+    // whatever the server still says about its word lists is not for it.
+    connect(this, &QDialog::finished, this, [this] { m_session.CloseWordListRequest(); });
 }
 
 void wSetupGame::Load(const QString& hostName)
@@ -206,8 +209,9 @@ void wSetupGame::startGame()
 
 bool wSetupGame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyRelease && (watched == txtPlayerLimit || watched == txtTotalRounds)) {
-        auto* box = static_cast<QLineEdit*>(watched);
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyRelease && (box == txtPlayerLimit || box == txtTotalRounds) &&
+        box->isEnabled()) {
         const NumberRange range = box == txtPlayerLimit ? kPlayerLimitRange : kTotalRoundsRange;
         const QByteArray clamped = ClampedOnKeyRelease(ToWire(box->text()), range);
         if (clamped != ToWire(box->text()))
