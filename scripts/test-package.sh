@@ -99,10 +99,11 @@ for unit in doodlevox-server.service doodlevox-server@.service; do
   awk -v s="$score" -v m="$max_exposure" 'BEGIN { exit !(s <= m) }' || fail "$unit exposes $score (at most $max_exposure)"
 done
 
-# The unpacked server as the service runs it: headless, no display.
+# The unpacked server as the service runs it: headless, no display; with the
+# settings file it ships, never this machine's /etc.
 log="$root/server.log"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-  "$root/usr/bin/doodlevox-server" >"$log" 2>&1 &
+  "$root/usr/bin/doodlevox-server" --settings "$root/etc/doodlevox/Server.ini" >"$log" 2>&1 &
 server_pid=$!
 for _ in $(seq 50); do
   grep -q 'Master socket ready' "$log" && break
@@ -110,6 +111,8 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 grep -q 'Master socket ready' "$log" || { cat "$log"; fail "the server did not listen"; }
+head -n 1 "$log" | grep -qF "[General] Settings read from $root/etc/doodlevox/Server.ini" ||
+  { cat "$log"; fail "the first log line does not name the settings file read"; }
 
 bot_log="$root/bot.log"
 "$build/bin/doodlevox_bot" --nick Packager --start-game Animals --rounds 1 --seconds 3 >"$bot_log" 2>&1

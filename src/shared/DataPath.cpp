@@ -39,11 +39,16 @@ void SetProgramDirForTesting(const QString& dir)
 
 QString DataDir()
 {
-    const QString beside = JoinDataPath(ProgramDir(), QStringLiteral("Data"));
+    QString beside = JoinDataPath(ProgramDir(), QStringLiteral("Data"));
     if (QFileInfo(beside).isDir())
         return beside;
     const QString installed = QDir::cleanPath(JoinDataPath(ProgramDir(), QLatin1String(kInstalledDataDir)));
     return QFileInfo(installed).isDir() ? installed : beside;
+}
+
+bool HasOwnDataDir()
+{
+    return DataDir() == JoinDataPath(ProgramDir(), QStringLiteral("Data"));
 }
 
 QString DataPath(const QString& relativeToData)
@@ -55,16 +60,15 @@ QString WritableSettingsPath(const QString& fileName)
 {
     // Only a Data folder beside the program is the program's own; an installed
     // one is shared by every user and never holds anybody's settings.
-    const QString shipped = DataPath(fileName);
+    QString shipped = DataPath(fileName);
     const QFileInfo dataDir(DataDir());
     const QFileInfo file(shipped);
-    const bool own = DataDir() == JoinDataPath(ProgramDir(), QStringLiteral("Data"));
-    if (own && dataDir.isDir() && dataDir.isWritable() && (!file.exists() || file.isWritable()))
+    if (HasOwnDataDir() && dataDir.isDir() && dataDir.isWritable() && (!file.exists() || file.isWritable()))
         return shipped;
 
     const QString userDir =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + kUserConfigFolder;
-    const QString user = userDir + QLatin1Char('/') + fileName;
+    QString user = userDir + QLatin1Char('/') + fileName;
     QDir().mkpath(userDir);
     if (!QFileInfo::exists(user) && file.exists()) {
         // First run: start from the shipped defaults; the copy must be ours to write.

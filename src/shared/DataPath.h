@@ -17,6 +17,10 @@ QString JoinDataPath(const QString& programDir, const QString& relative);
 // that exists, else "Data" beside the program.
 QString DataDir();
 
+// True when the Data folder is the program's own, beside it (a build or an
+// unpacked copy); false for an installed program, whose Data is shared.
+bool HasOwnDataDir();
+
 // The full path of a file under the Data folder, e.g. DataPath("Client.ini")
 // or DataPath("Wordlists/Animals.txt").
 QString DataPath(const QString& relativeToData);

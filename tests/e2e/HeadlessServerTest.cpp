@@ -2,6 +2,7 @@
 // no DISPLAY, no QT_QPA_PLATFORM, its own folder with a Data folder and a
 // Server.ini the test writes. Players are bots on real sockets.
 
+#include "GamePort.h"
 #include "bot/Bot.h"
 #include "shared/Constants.h"
 
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -97,8 +97,8 @@ protected:
     void SetUp() override
     {
         m_built = QDir(BinDir()).filePath(QStringLiteral("Doodlevox_Server"));
-        if (!QFile::exists(m_built))
-            GTEST_SKIP() << "Doodlevox_Server is not built yet (looked for " << m_built.toStdString() << ")";
+        ASSERT_TRUE(QFile::exists(m_built)) << "Doodlevox_Server is not built (looked for " << m_built.toStdString()
+                                            << ")";
         // The program runs from a folder of its own, so its Data folder and
         // Server.ini are the test's.
         ASSERT_TRUE(m_dir.isValid());
@@ -126,20 +126,16 @@ protected:
         ASSERT_TRUE(CopyFolder(QDir(BinDir()).filePath(QStringLiteral("Data/Wordlists")),
                                m_dir.filePath(QStringLiteral("Data/Wordlists"))));
     }
-    void writeServerName(const QByteArray& name)
+    void writeServerName(const QByteArray& name, const QString& file = QStringLiteral("Data/Server.ini"))
     {
-        QFile ini(m_dir.filePath(QStringLiteral("Data/Server.ini")));
+        QFile ini(m_dir.filePath(file));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Information]\r\nServer Name=" + name + "\r\n");
     }
-    void startListening()
+    void startListening(const QStringList& more = {})
     {
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, kGamePort))
-                GTEST_SKIP() << "port " << kGamePort << " is taken by another program on this machine";
-        }
-        m_server.start(m_program, {QStringLiteral("--headless")});
+        ASSERT_TRUE(dv::test::GamePortIsFree());
+        m_server.start(m_program, QStringList{QStringLiteral("--headless")} + more);
         ASSERT_TRUE(m_server.waitForStarted(kWaitMs));
         ASSERT_TRUE(waitForOutput("[Connections] Master socket ready and waiting for incoming connections..."))
             << m_output.toStdString() << m_server.readAllStandardError().toStdString();
@@ -225,6 +221,7 @@ TEST_F(HeadlessServer, PlaysAGameReloadsOnHangupAndTellsEveryoneOnTerminate)
     const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )"));
     const QString connected = QStringLiteral("[Connections] Doodlevox client (v99305) connected, from IP address: 127.0.0.1");
     const QStringList expected = {
+        "[General] Settings read from " + QDir(m_dir.path()).canonicalPath() + "/Data/Server.ini",
         QStringLiteral("[Connections] Master socket ready and waiting for incoming connections..."),
         connected, connected,
         QStringLiteral("[General] Server details and settings reloaded."),
@@ -429,6 +426,20 @@ TEST_F(HeadlessServer, MissingWordListsAreFatal)
         << errors.toStdString();
 }
 
+TEST_F(HeadlessServer, ReadsTheSettingsFileTheCommandLineNames)
+{
+    shipWordLists();
+    writeServerName("Own");
+    writeServerName("Chosen", QStringLiteral("room.ini"));
+    startListening({QStringLiteral("--settings"), QStringLiteral("room.ini")});
+    EXPECT_TRUE(m_output.section(QLatin1Char('\n'), 0, 0)
+                    .endsWith("[General] Settings read from " + QDir(m_dir.path()).canonicalPath() + "/room.ini"))
+        << m_output.toStdString();
+    Player ann("Ann");
+    ASSERT_TRUE(ann.logIn());
+    EXPECT_EQ(ann.received("PASSOK")->split('\x03').value(1), "Chosen");
+}
+
 TEST_F(HeadlessServer, HelpVersionAndBadArguments)
 {
     const struct {
@@ -438,9 +449,10 @@ TEST_F(HeadlessServer, HelpVersionAndBadArguments)
         QString standardError;
     } cases[] = {
         {{"--version"}, 0, "Doodlevox_Server 0.99.305\n", ""},
-        {{"--help"}, 0, "Usage: Doodlevox_Server [--headless] [--port N] [--log FILE]\n", ""},
+        {{"--help"}, 0, "Usage: Doodlevox_Server [--headless] [--port N] [--log FILE] [--settings FILE]\n", ""},
         {{"--headless", "--port"}, 2, "", "--port needs a port number\nTry Doodlevox_Server --help.\n"},
         {{"--headless", "--room"}, 2, "", "unknown argument: --room\n"},
+        {{"--headless", "--settings"}, 2, "", "--settings needs a file\n"},
     };
     for (const auto& c : cases) {
         QProcess run;

@@ -39,6 +39,7 @@ TEST(ServerCommandLine, PicksTheShellOrAnswersAtOnce)
         std::optional<quint16> port;
         QString error;
         QString logFile = {};
+        QString settingsFile = {};
     } cases[] = {
         {{}, Program::WithConsole, Mode::Console, {}, {}},
         {{"-platform", "offscreen"}, Program::WithConsole, Mode::Console, {}, {}}, // Qt's own, left to Qt
@@ -65,6 +66,11 @@ TEST(ServerCommandLine, PicksTheShellOrAnswersAtOnce)
         {{"--log="}, Program::Windowless, Mode::Error, {}, "--log needs a file name"},
         {{"--log", "x.log"}, Program::WithConsole, Mode::Error, {},
          "--log is for the headless server; the console keeps its logs"},
+        {{"--settings", "a.ini"}, Program::WithConsole, Mode::Console, {}, {}, {}, "a.ini"},
+        {{"--headless", "--settings", "/x/b.ini"}, Program::WithConsole, Mode::Headless, {}, {}, {}, "/x/b.ini"},
+        {{"--settings=c.ini", "--port", "2021"}, Program::Windowless, Mode::Headless, 2021, {}, {}, "c.ini"},
+        {{"--settings"}, Program::Windowless, Mode::Error, {}, "--settings needs a file"},
+        {{"--settings="}, Program::WithConsole, Mode::Error, {}, "--settings needs a file"},
     };
     for (const auto& c : cases) {
         const ServerCommandLine line = ServerCommandLine::Parse(c.arguments, c.program);
@@ -73,6 +79,7 @@ TEST(ServerCommandLine, PicksTheShellOrAnswersAtOnce)
         EXPECT_EQ(line.port, c.port) << name;
         EXPECT_EQ(line.error, c.error) << name;
         EXPECT_EQ(line.logFile, c.logFile) << name;
+        EXPECT_EQ(line.settingsFile, c.settingsFile) << name;
     }
     EXPECT_EQ(ServerVersionLine(), "Doodlevox_Server 0.99.305");
 }
@@ -273,28 +280,54 @@ TEST(UnixSignals, AFloodOfHangupsSwallowsNoTerminateAndKeepsErrno)
     EXPECT_GE(reloads, 1);
 }
 
-TEST(ServerIni, ComesFromTheSystemFolderWhenPresentElseFromData)
+// The system's folder and two programs, one installed (its Data under
+// share/) and one run from its own folder; none of it is the machine's /etc.
+TEST(ServerIni, AnInstalledServerReadsTheSystemFileACopyItsOwnAndTheCommandLineWins)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString etc = root.filePath("etc/doodlevox");
-    const QString program = root.filePath("opt/dv");
-    QDir().mkpath(etc);
-    QDir().mkpath(program + "/Data");
+    const QString installed = root.filePath("usr/bin");
+    const QString installedData = root.filePath("usr/share/doodlevox/Data");
+    const QString copy = root.filePath("opt/dv");
+    for (const QString& dir : {etc, installed, installedData, copy + "/Data"})
+        ASSERT_TRUE(QDir().mkpath(dir));
     SetSystemConfigDirForTesting(etc);
-    SetProgramDirForTesting(program);
+    const auto write = [](const QString& path, const QByteArray& name) {
+        QFile ini(path);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Information]\nServer Name=" + name + "\n");
+    };
+    const QString chosen = root.filePath("room.ini");
+    write(chosen, "Chosen");
 
-    EXPECT_EQ(ServerIniPath(), program + "/Data/Server.ini");
-    QFile ini(etc + "/Server.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Information]\nServer Name=From etc\n");
-    ini.close();
-    EXPECT_EQ(ServerIniPath(), etc + "/Server.ini");
-    EXPECT_EQ(LoadSettings(ServerIniPath()).serverName, "From etc");
+    const struct {
+        QString programDir;
+        bool systemFile;
+        QString chosenFile;
+        QString expected;
+    } cases[] = {
+        {installed, true, {}, etc + "/Server.ini"},
+        {installed, false, {}, installedData + "/Server.ini"},
+        {copy, true, {}, copy + "/Data/Server.ini"},
+        {copy, false, {}, copy + "/Data/Server.ini"},
+        {installed, true, chosen, chosen},
+        {copy, true, chosen, chosen},
+    };
+    for (const auto& c : cases) {
+        SetProgramDirForTesting(c.programDir);
+        QFile::remove(etc + "/Server.ini");
+        if (c.systemFile)
+            write(etc + "/Server.ini", "From etc");
+        SetServerIniPath(c.chosenFile);
+        EXPECT_EQ(ServerIniPath(), c.expected) << c.programDir.toStdString() << " " << c.systemFile;
+    }
+    EXPECT_EQ(LoadSettings(ServerIniPath()).serverName, "Chosen");
+    EXPECT_EQ(SettingsFileLine(ServerIniPath()), "Settings read from " + chosen);
 
+    SetServerIniPath({});
     SetSystemConfigDirForTesting({});
     SetProgramDirForTesting({});
-    EXPECT_EQ(ServerIniPath().startsWith(QLatin1String(kSystemConfigDir)), QFile::exists("/etc/doodlevox/Server.ini"));
 }
 
 } // namespace

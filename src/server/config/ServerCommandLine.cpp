@@ -25,12 +25,13 @@ ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments, Program
 {
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return {Mode::Help, {}, {}, {}};
+            return {Mode::Help, {}, {}, {}, {}};
         if (argument == QLatin1String("--version"))
-            return {Mode::Version, {}, {}, {}};
+            return {Mode::Version, {}, {}, {}, {}};
     }
     const ValueOption port{QLatin1String("--port"), QStringLiteral("--port needs a port number")};
     const ValueOption log{QLatin1String("--log"), QStringLiteral("--log needs a file name")};
+    const ValueOption settings{QLatin1String("--settings"), QStringLiteral("--settings needs a file")};
     ServerCommandLine line;
     line.mode = program == Program::Windowless ? Mode::Headless : Mode::Console;
     QStringList unknown;
@@ -41,7 +42,7 @@ ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments, Program
             continue;
         }
         const ValueOption* option = nullptr;
-        for (const ValueOption* candidate : {&port, &log})
+        for (const ValueOption* candidate : {&port, &log, &settings})
             if (argument == candidate->name || argument.startsWith(candidate->name + QLatin1Char('=')))
                 option = candidate;
         if (!option) {
@@ -52,10 +53,10 @@ ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments, Program
         if (!joined && i + 1 == arguments.size())
             return Failed(option->missing);
         const QString value = joined ? argument.mid(option->name.size() + 1) : arguments[++i];
-        if (option == &log) {
+        if (option == &log || option == &settings) {
             if (value.isEmpty())
                 return Failed(option->missing);
-            line.logFile = value;
+            (option == &log ? line.logFile : line.settingsFile) = value;
             continue;
         }
         bool ok = false;
@@ -82,8 +83,9 @@ QString ServerVersionLine()
 QString ServerHelpText(ServerCommandLine::Program program)
 {
     const bool windowless = program == ServerCommandLine::Program::Windowless;
-    const QString usage = windowless ? QStringLiteral("Usage: doodlevox-server [--port N] [--log FILE]\n")
-                                     : QStringLiteral("Usage: Doodlevox_Server [--headless] [--port N] [--log FILE]\n");
+    const QString usage =
+        windowless ? QStringLiteral("Usage: doodlevox-server [--port N] [--log FILE] [--settings FILE]\n")
+                   : QStringLiteral("Usage: Doodlevox_Server [--headless] [--port N] [--log FILE] [--settings FILE]\n");
     const QString shell = windowless
         ? QStringLiteral("The server runs without a window or display: every log entry is one\n"
                          "line on standard output; SIGHUP reloads Server.ini, SIGINT and SIGTERM\n"
@@ -100,11 +102,14 @@ QString ServerHelpText(ServerCommandLine::Program program)
            QStringLiteral("\nOptions:\n") + headless +
            QStringLiteral("  --port N    listen on TCP port N (overrides Port in [Hosting])\n"
                        "  --log FILE  append the log to FILE instead of standard output\n"
+                          "  --settings FILE\n"
+                          "              read the settings from FILE\n"
                           "  --help      show this help and exit\n"
                           "  --version   show the version and exit\n"
                           "\n"
-                          "Settings: /etc/doodlevox/Server.ini when present, else Server.ini in the\n"
-                          "program's Data folder.\n");
+                          "Settings: FILE when given; else, for an installed server,\n"
+                          "/etc/doodlevox/Server.ini when present; else Server.ini in the program's\n"
+                          "own Data folder. The first log line names the file read.\n");
 }
 
 } // namespace dv

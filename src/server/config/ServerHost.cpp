@@ -30,6 +30,7 @@ ServerHost::~ServerHost()
 bool ServerHost::start()
 {
     const QString iniPath = ServerIniPath();
+    m_console.log(LogKind::General, LogIcon::Information, SettingsFileLine(iniPath));
     const std::optional<quint16> port = m_options.port ? m_options.port : ListenPort(iniPath);
     if (!port) {
         m_console.fatalError(QString::fromLatin1(kServerIni), BadPortText(iniPath));

@@ -6,8 +6,8 @@
 // headless shell catches signals.
 //
 //   constructed   the core over the sockets, reporting to the console
-//   start()       port chosen, listener opened, Server.ini read, word lists
-//                 scanned
+//   start()       the settings file named in the log, port chosen, listener
+//                 opened, Server.ini read, word lists scanned
 //   end()         after "Quit": what it queued written out, sockets closed,
 //                 the event loop ended with status 0
 

@@ -4,6 +4,7 @@
 #include "shared/DataPath.h"
 #include "shared/Ini.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTime>
 
@@ -14,6 +15,12 @@ QString& SystemConfigDir()
 {
     static QString dir = QString::fromLatin1(kSystemConfigDir);
     return dir;
+}
+
+QString& ChosenIniPath()
+{
+    static QString file;
+    return file;
 }
 } // namespace
 
@@ -58,8 +65,22 @@ ServerSettings LoadSettings(const QString& iniPath)
 
 QString ServerIniPath()
 {
-    const QString system = SystemConfigDir() + QLatin1Char('/') + QLatin1String(kServerIni);
-    return QFileInfo::exists(system) ? system : DataPath(kServerIni);
+    if (!ChosenIniPath().isEmpty())
+        return ChosenIniPath();
+    QString system = SystemConfigDir() + QLatin1Char('/') + QLatin1String(kServerIni);
+    if (!HasOwnDataDir() && QFileInfo::exists(system))
+        return system;
+    return DataPath(kServerIni);
+}
+
+void SetServerIniPath(const QString& file)
+{
+    ChosenIniPath() = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+QString SettingsFileLine(const QString& iniPath)
+{
+    return QStringLiteral("Settings read from ") + QDir::toNativeSeparators(iniPath);
 }
 
 void SetSystemConfigDirForTesting(const QString& dir)

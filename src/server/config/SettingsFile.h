@@ -21,11 +21,18 @@ inline constexpr char kSettingsReloaded[] = "Server details and settings reloade
 // An installed server's settings; the package ships Server.ini there.
 inline constexpr char kSystemConfigDir[] = "/etc/doodlevox";
 
-// Server.ini in the system configuration folder when one is there, otherwise
-// the one in the Data folder beside the program.
+// The settings file the server reads: the one named on the command line
+// (--settings FILE) when there is one; else, for an installed program, the
+// system's Server.ini when it is there; else the one in the program's Data
+// folder. A copy of the server run from its own folder (a build, an unpacked
+// archive, a test) reads only its own Data folder, never the system's.
 QString ServerIniPath();
+// --settings FILE: this file, whatever else is there (empty: choose as above).
+void SetServerIniPath(const QString& file);
 // Replaces kSystemConfigDir for tests (empty restores it).
 void SetSystemConfigDirForTesting(const QString& dir);
+// The first log line of a server names the settings file it read.
+QString SettingsFileLine(const QString& iniPath);
 
 // Section [Hosting]: what only the program around the core reads, once at
 // start-up (a reload keeps the listener and the word lists it started with).

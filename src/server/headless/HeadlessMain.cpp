@@ -1,5 +1,6 @@
 #include "server/headless/HeadlessMain.h"
 
+#include "server/config/SettingsFile.h"
 #include "server/headless/HeadlessServer.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,9 @@ ServerCommandLine ParseArguments(int argc, char** argv, ServerCommandLine::Progr
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    return ServerCommandLine::Parse(arguments, program);
+    const ServerCommandLine line = ServerCommandLine::Parse(arguments, program);
+    SetServerIniPath(line.settingsFile); // --settings: the file every read of the settings uses
+    return line;
 }
 
 std::optional<int> AnswerAtOnce(const ServerCommandLine& line, ServerCommandLine::Program program)
