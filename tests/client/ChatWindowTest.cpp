@@ -1,5 +1,6 @@
 #include "client/ui/Audio.h"
 #include "ClientTestKit.h"
+#include "EventBarrier.h"
 #include "HttpResponder.h"
 #include "client/ui/ProfileWindows.h"
 #include "client/ui/VersionCheck.h"
@@ -168,7 +169,7 @@ TEST(ChatWindow, TheRealPlayerReturnsAtOnceAndSaysNothing)
     const int lines = client.session().transcript().lineCount();
     for (int event : {1, 4, 4, 5, 1})
         client.session().PlaySoundEvent(event);
-    QTest::qWait(50);
+    ASSERT_TRUE(dv::test::PostedEventsHandled());
     EXPECT_EQ(client.session().transcript().lineCount(), lines);
 }
 

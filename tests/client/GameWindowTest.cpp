@@ -1,6 +1,7 @@
 // The game display and the game-setup dialog in the real windows, against a
 // scripted server on a loopback port.
 
+#include "EventBarrier.h"
 #include "PadTestKit.h"
 
 #include "client/ui/PadWidget.h"
@@ -385,7 +386,7 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
     // The answer and the next frame arrive in one read.
     server.send(msg::Build(s2c::NoWordLists) + msg::Build(s2c::Say, {"100002", "one"}));
     ASSERT_TRUE(client.waitForLine("<GUEST>: two"));
-    QTest::qWait(50);  // room for a second box, which must not come
+    ASSERT_TRUE(dv::test::PostedEventsHandled());  // a second box, which must not come, would be up now
     ASSERT_EQ(client.dialogs.boxes.size(), 1);  // the repeat came while the box was up
     EXPECT_EQ(client.dialogs.boxes[0].title, "Server has no wordlists...");
     EXPECT_EQ(client.dialogs.boxes[0].text,

@@ -837,7 +837,13 @@ TEST_F(Sessions, ArbitraryFramesNeverBreakTheServer)
             }
         }
     }
+    // Every connection the loop made is gone, and the room still works.
     EXPECT_TRUE(isOpen(watcher));
+    EXPECT_EQ(core->connectionCount(), 1);
+    const int after = join("after");
+    (void)frames(watcher);
+    send(after, "SAY", "still here");
+    EXPECT_EQ(frames(watcher), Frames{"SAY " + id(after).toStdString() + "|still here"});
 }
 
 } // namespace

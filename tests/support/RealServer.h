@@ -4,6 +4,7 @@
 // the fixed port is theirs.
 
 #include "ClientTestKit.h"
+#include "GamePort.h"
 #include "shared/Constants.h"
 #include "client/ui/wSetupGame.h"
 
@@ -14,7 +15,6 @@
 
 namespace dv::client::testing {
 
-
 class RealServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -24,13 +24,9 @@ protected:
         if (binDir.isEmpty())
             binDir = QCoreApplication::applicationDirPath();
         const QString program = QDir(binDir).filePath(QStringLiteral("Doodlevox_Server"));
-        if (!QFile::exists(program))
-            GTEST_SKIP() << "Doodlevox_Server is not built yet (looked for " << program.toStdString() << ")";
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, kGamePort))
-                GTEST_SKIP() << "port " << kGamePort << " is taken by another program on this machine";
-        }
+        ASSERT_TRUE(QFile::exists(program)) << "Doodlevox_Server is not built (looked for " << program.toStdString()
+                                            << ")";
+        ASSERT_TRUE(dv::test::GamePortIsFree());
         m_server.setWorkingDirectory(QFileInfo(program).absolutePath());
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.start(program, {});
