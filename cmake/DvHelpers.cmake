@@ -63,6 +63,18 @@ function(dv_add_test target)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
     PROPERTIES ${properties})
+  if("core" IN_LIST ARG_LABELS OR "net" IN_LIST ARG_LABELS)
+    dv_add_sanitized_test(${target})
+  endif()
+endfunction()
+
+# The sanitizer pass runs the tests labelled "core" or "net" and builds only
+# them, through this target.
+function(dv_add_sanitized_test target)
+  if(NOT TARGET dv_sanitized_tests)
+    add_custom_target(dv_sanitized_tests)
+  endif()
+  add_dependencies(dv_sanitized_tests ${target})
 endfunction()
 
 # The protocol library and the cores must stay free of widgets and sockets.

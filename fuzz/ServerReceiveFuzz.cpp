@@ -6,12 +6,22 @@
 // HandleClientMessage, the limits and the game engine all see what a hostile
 // client could send. Assertions are on in this build.
 //
+// The players behave as real clients do unless the input says otherwise:
+// they log in up to the user list, answer every "PING" while time passes (so
+// keep-alive does not end them before a round does), start games, draw,
+// guess (rightly or not) and skip; a crowd of addresses guessing the room
+// password fills the failure records. Time passes a second at a time,
+// through whole rounds and games.
+//
 // Input: a sequence of operations, each one byte (what: the low four bits
 // the operation, the high four the slot) and one byte (how much), followed
 // for arrivals by that many bytes.
 
 #include "shared/Frame.h"
+#include "server/core/GameEngine.h"
 #include "server/core/ServerCore.h"
+#include "shared/Drawing.h"
+#include "shared/Messages.h"
 #include "shared/Timer.h"
 #include "shared/Version.h"
 
@@ -34,11 +44,13 @@ public:
     }
     void refuseConnection(QByteArrayView) override {}
     void setReading(int, bool) override {}
-    std::optional<dv::SocketError> write(int slot, QByteArrayView) override
+    std::optional<dv::SocketError> write(int slot, QByteArrayView bytes) override
     {
         if (failing.contains(slot))
             return dv::SocketError{105, QStringLiteral("No buffer space available")};
         written.insert(slot);
+        if (bytes.startsWith(ping()))
+            pinged.insert(slot);
         return std::nullopt;
     }
     std::vector<dv::FailedWrite> writeToEach(std::span<const int> receivers, QByteArrayView frame) override
@@ -66,10 +78,17 @@ public:
     QString localAddress() const override { return {}; }
     QString localHostName() const override { return {}; }
 
+    static const QByteArray& ping()
+    {
+        static const QByteArray frame = dv::msg::Build(dv::msg::s2c::Ping);
+        return frame;
+    }
+
     int lastAccepted = 0;
     QSet<int> failing;        // writes fail at once
     QSet<int> failingAtFlush; // the send after the event fails
     QSet<int> written;
+    QSet<int> pinged;         // sent a "PING" not answered yet
 };
 
 class FuzzRandom final : public dv::RandomSource {
@@ -94,13 +113,84 @@ const QString& WordListFolder()
     return path;
 }
 
+// The whole login of a client: greeting, user record, password, user list.
 void LogIn(dv::ServerCore& core, int slot, const QByteArray& nickname, const QByteArray& password)
 {
-    core.dataArrived(slot, dv::BuildFrame(dv::kClientGreeting, dv::VersionText()) +
-                               dv::BuildFrame("USER", nickname + "\x03"
-                                                                 "0\x03"
-                                                                 "1\x03\x03\x03\x03") +
-                               dv::BuildFrame("PASS", password));
+    namespace c2s = dv::msg::c2s;
+    core.dataArrived(slot, dv::msg::Build(c2s::Greeting, {dv::VersionText()}) +
+                               dv::msg::Build(c2s::User, {nickname, "0", "1", "", "", "", ""}) +
+                               dv::msg::Build(c2s::Pass, {password}) + dv::msg::Build(c2s::UListReq));
+}
+
+// Time passes a second at a time; the players answer each "PING" as a client
+// does, unless they are silent.
+void Advance(dv::ServerCore& core, dv::VirtualClock& clock, FuzzEffects& effects, std::int64_t ms, bool silent)
+{
+    static const QByteArray pong = dv::msg::Build(dv::msg::c2s::Pong);
+    for (std::int64_t left = ms; left > 0; left -= 1000) {
+        clock.advance(std::min<std::int64_t>(left, 1000));
+        if (silent)
+            continue;
+        const QSet<int> pinged = std::exchange(effects.pinged, {});
+        for (const int slot : pinged)
+            core.dataArrived(slot, pong);
+    }
+}
+
+// A game command from the slot: start a game, guess the word (rightly or
+// not), skip it, ask for the word lists.
+void GameCommand(dv::ServerCore& core, int slot, std::uint8_t how)
+{
+    namespace c2s = dv::msg::c2s;
+    QByteArray frame;
+    switch (how % 6) {
+    case 0: {
+        const QByteArray rounds = QByteArray::number(how / 6 % 4 + 1);
+        const QByteArray lists = how & 0x40 ? dv::msg::EncodeNameList({"Animals", "Missing"})
+                                            : dv::msg::EncodeNameList({"Animals"});
+        frame = dv::msg::Build(c2s::StartGame, {"Den", "fun", "10", rounds, lists});
+        break;
+    }
+    case 1:
+        frame = dv::msg::Build(c2s::Say, {core.game().CurrentWord()});
+        break;
+    case 2:
+        frame = dv::msg::Build(c2s::Say, {how & 0x40 ? QByteArray("CAT") : QByteArray("big fis")});
+        break;
+    case 3:
+        frame = dv::msg::Build(c2s::SkipWord);
+        break;
+    case 4:
+        frame = dv::msg::Build(c2s::GetWordLists);
+        break;
+    default:
+        frame = dv::msg::Build(c2s::UListReq);
+        break;
+    }
+    core.dataArrived(slot, frame);
+}
+
+// One drawing command of any of the codes, with values from the input.
+void Draw(dv::ServerCore& core, int slot, std::uint8_t how)
+{
+    dv::DrawCommand command;
+    command.code = dv::DrawCode(how % dv::kDrawCodeCount);
+    command.values = {double(how), how / 3.0, double(how * 2), double(how % 7)};
+    core.dataArrived(slot, dv::EncodeDraw(command));
+}
+
+// More addresses than the password-failure records hold, each guessing
+// wrongly once, so the stale records are forgotten to make room.
+void PasswordCrowd(dv::ServerCore& core, FuzzEffects& effects)
+{
+    for (int i = 0; i <= dv::PasswordGuard::kMaxAddresses; ++i) {
+        const QString address = QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250);
+        effects.lastAccepted = 0;
+        core.connectionRequested(address);
+        if (effects.lastAccepted == 0)
+            return; // refused: the listener is not accepting
+        LogIn(core, effects.lastAccepted, "crowd", "wrong");
+    }
 }
 
 // Slots 1 to 16 come from two addresses: odd slots from an exempt one, even
@@ -135,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int slot = 2; slot <= 6; ++slot)
         LogIn(core, slot, "p" + QByteArray::number(slot), "secret");
 
+    bool crowded = false; // the crowd is slow: once per input
     std::size_t at = 0;
     while (at + 2 <= size) {
         const std::uint8_t what = data[at];
@@ -142,14 +233,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += 2;
         const int slot = 1 + (what >> 4);
         switch (what & 0x0f) {
-        case 0:
-        case 1:
-        case 2: {
+        case 0: {
             const std::size_t n = std::min<std::size_t>(amount, size - at);
             core.dataArrived(slot, QByteArrayView(reinterpret_cast<const char*>(data + at), qsizetype(n)));
             at += n;
             break;
         }
+        case 1:
+            GameCommand(core, slot, amount);
+            break;
+        case 2:
+            Draw(core, slot, amount);
+            break;
         case 3: {
             // A long arrival without a terminator from a short input: up to
             // 255 x 512 bytes, past the receive buffer's 64 KiB bound.
@@ -175,7 +270,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 8:
-            clock.advance(std::int64_t(amount) * 500);
+            // Up to 254 s: through a whole round and the pauses after it.
+            // With the high bit the players stay silent and keep-alive ends them.
+            Advance(core, clock, effects, std::int64_t(amount & 0x7f) * 2000, amount & 0x80);
             break;
         case 9:
             core.kickUser(IdOf(core, slot), amount % 2 ? QByteArray("out") : QByteArray(" "));
@@ -202,7 +299,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             core.setSettings(settings);
             break;
         case 14:
-            core.quit();
+            if (amount != 0xff) {
+                core.quit();
+            } else if (!crowded) {
+                crowded = true;
+                PasswordCrowd(core, effects);
+            }
             break;
         default:
             LogIn(core, slot, "again", amount % 2 ? QByteArray("secret") : QByteArray("guess"));

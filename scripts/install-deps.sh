@@ -12,6 +12,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   lintian systemd
   qt6-websockets-dev nodejs node-typescript esbuild
+  iproute2
 )
 
 missing=()
