@@ -29,16 +29,26 @@ FrameReader::FeedResult FrameReader::feed(QByteArrayView arrival)
 
 std::optional<FrameReader::Cut> FrameReader::next()
 {
+    const qsizetype working = pending();
+    const std::optional<QByteArrayView> frame = nextView();
+    if (!frame)
+        return std::nullopt;
+    Cut cut{frame->toByteArray(), working};
+    if (m_offset == m_buffer.size())
+        discardRest();
+    return cut;
+}
+
+std::optional<QByteArrayView> FrameReader::nextView()
+{
     const qsizetype at = m_buffer.indexOf(kFrameTerminator, m_offset);
     if (at < 0) {
         compact();
         return std::nullopt;
     }
-    Cut cut{m_buffer.sliced(m_offset, at - m_offset), m_buffer.size() - m_offset};
+    const QByteArrayView frame = QByteArrayView(m_buffer).sliced(m_offset, at - m_offset);
     m_offset = at + 1;
-    if (m_offset == m_buffer.size())
-        discardRest();
-    return cut;
+    return frame;
 }
 
 void FrameReader::discardRest()

@@ -34,6 +34,9 @@ public:
     };
     // Cuts the next whole frame, or nothing when no terminator is held.
     std::optional<Cut> next();
+    // The same frame as a view into the buffer, copying nothing; it stays
+    // good until the next call of feed, next, nextView or discardRest.
+    std::optional<QByteArrayView> nextView();
 
     // Drops everything held, whole frames and unterminated tail alike.
     void discardRest();

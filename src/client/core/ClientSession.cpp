@@ -247,16 +247,31 @@ void ClientSession::OnConnect()
 
 void ClientSession::OnDataArrival(QByteArrayView bytes)
 {
+    if (TakeArrival(bytes))
+        HandleFrames([] { return true; });
+}
+
+bool ClientSession::TakeArrival(QByteArrayView bytes)
+{
     if (m_reader.feed(bytes) == FrameReader::FeedResult::Overflow) {
         EndWithError(S(t::kReceiveOverflow));
-        return;
+        return false;
     }
+    return true;
+}
+
+bool ClientSession::HandleFrames(const std::function<bool()>& more)
+{
     const std::uint64_t generation = m_connectionGeneration;
-    while (auto cut = m_reader.next()) {
-        HandleServerMessage(cut->frame);
+    do {
+        const std::optional<QByteArrayView> frame = m_reader.nextView();
+        if (!frame)
+            return false;
+        HandleServerMessage(*frame);
         if (generation != m_connectionGeneration)
-            return;  // the frame ended the connection; what followed it is dropped
-    }
+            return false;  // the frame ended the connection; what followed it is dropped
+    } while (more());
+    return true;
 }
 
 void ClientSession::OnClose()

@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace dv::client {
 
@@ -140,7 +141,15 @@ public:
 
     // ---- socket events ----
     void OnConnect();
+    // Takes an arrival and handles every whole frame it completes.
     void OnDataArrival(QByteArrayView bytes);
+    // The same in steps, for a shell that gives its event loop a turn during
+    // a burst: TakeArrival holds the bytes (false when they overflowed the
+    // receive buffer and the connection ended); HandleFrames handles the
+    // frames held, in order, at least one and then as long as `more` says,
+    // and is true when it stopped for `more` rather than for want of frames.
+    bool TakeArrival(QByteArrayView bytes);
+    bool HandleFrames(const std::function<bool()>& more);
     void OnClose();
     void OnError(int number, const QString& description);
 

@@ -3,6 +3,8 @@
 #include "client/core/ClientSession.h"
 #include "client/core/ServerBook.h"
 
+#include <QElapsedTimer>
+
 namespace dv::client {
 
 ServerConnection::ServerConnection(QObject* parent) : QObject(parent)
@@ -12,6 +14,10 @@ ServerConnection::ServerConnection(QObject* parent) : QObject(parent)
     connect(&m_socket, &QTcpSocket::readyRead, this, &ServerConnection::onReadyRead);
     connect(&m_socket, &QTcpSocket::disconnected, this, &ServerConnection::onDisconnected);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &ServerConnection::onError);
+    m_socket.setReadBufferSize(kSocketBuffer);
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);  // after the events waiting now
+    connect(&m_nextSlice, &QTimer::timeout, this, &ServerConnection::handleSlice);
 }
 
 SocketState ServerConnection::state() const
@@ -38,6 +44,7 @@ SocketState ServerConnection::state() const
 void ServerConnection::connectToHost(const QByteArray& host)
 {
     m_host = host;
+    stopSlicing();
     m_live = true;
     const ServerAddress address = SplitServerAddress(host, m_port);
     m_socket.connectToHost(address.host, address.port);
@@ -46,6 +53,7 @@ void ServerConnection::connectToHost(const QByteArray& host)
 void ServerConnection::close()
 {
     m_live = false;
+    stopSlicing();
     m_socket.abort();
 }
 
@@ -65,16 +73,49 @@ void ServerConnection::onConnected()
 
 void ServerConnection::onReadyRead()
 {
-    const QByteArray arrival = m_socket.readAll();
-    if (m_live && m_session && !arrival.isEmpty())
-        m_session->OnDataArrival(arrival);
+    if (!m_slicing)
+        handleSlice();
+}
+
+bool ServerConnection::work(const std::function<bool()>& more)
+{
+    while (m_live && m_session) {
+        if (m_session->HandleFrames(more))
+            return true;
+        const QByteArray arrival = m_socket.read(kReadChunk);
+        if (arrival.isEmpty() || !m_session->TakeArrival(arrival))
+            return false;
+        if (!more())
+            return true;
+    }
+    return false;
+}
+
+void ServerConnection::handleSlice()
+{
+    m_slicing = true;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budget = m_sliceTime.count();
+    if (work([&clock, budget] { return clock.nsecsElapsed() < budget; }))
+        m_nextSlice.start();
+    else
+        m_slicing = false;
+}
+
+void ServerConnection::stopSlicing()
+{
+    m_nextSlice.stop();
+    m_slicing = false;
 }
 
 void ServerConnection::onDisconnected()
 {
     if (!m_live || !m_session)
         return;
-    onReadyRead();  // whatever the server sent just before closing comes first
+    // Whatever the server sent just before closing comes first, all of it.
+    stopSlicing();
+    work([] { return true; });
     if (m_live)
         m_session->OnClose();
 }
