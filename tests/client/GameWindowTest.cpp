@@ -338,7 +338,7 @@ TEST_F(GameWindow, OnlyTheOpenDialogsOwnRequestGetsItsAnswer)
           msg::Build(s2c::Say, {"100002", "after"})},
          "<GUEST>: after");
     EXPECT_EQ(w.setupGameWindow(), nullptr);
-    QTest::qWait(20);  // room for a box, which must not come
+    ASSERT_TRUE(dv::test::PostedEventsHandled());  // a box, which must not come, would be up now
     EXPECT_TRUE(client.dialogs.boxes.isEmpty());
 
     // Asked, cancelled and asked again before the first answer came: the
