@@ -3,9 +3,12 @@
 // address behind a trusted proxy.
 
 #include "server/web/WebPort.h"
+#include "server/web/WebSettings.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QNetworkRequest>
@@ -204,6 +207,56 @@ TEST_F(WebPortTest, TakesTheForwardedAddressOnlyFromATrustedProxy)
         ASSERT_EQ(accepted.size(), 1u);
         EXPECT_EQ(port->peerAddressOf(*accepted.front()), trusted ? "192.0.2.9" : "127.0.0.1");
     }
+}
+
+} // namespace
+} // namespace dv::web
+
+namespace dv::web {
+namespace {
+
+TEST(WebSettings, ReadsThePortTheOriginsAndTheProxies)
+{
+    struct Case {
+        const char* what;
+        QByteArray section;
+        std::optional<quint16> port; // none: the file is refused
+        QStringList origins;
+        int proxies;
+    };
+    const Case cases[] = {
+        {"no section", "", kWebPort, {}, 0},
+        {"all three",
+         "[Web]\nPort=8080\nAllowed Origins=https://a.example, https://b.example\nTrusted Proxies=127.0.0.1 ::1\n",
+         8080, {"https://a.example", "https://b.example"}, 2},
+        {"off", "[Web]\nPort=0\n", 0, {}, 0},
+        {"a proxy that is no address", "[Web]\nTrusted Proxies=proxy.example, 10.0.0.1\n", kWebPort, {}, 1},
+        {"no number", "[Web]\nPort=web\n", std::nullopt, {}, 0},
+        {"too large", "[Web]\nPort=70000\n", std::nullopt, {}, 0},
+        {"negative", "[Web]\nPort=-1\n", std::nullopt, {}, 0},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Server.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.section);
+        file.close();
+        const std::optional<WebPortSettings> settings = LoadWebSettings(path);
+        ASSERT_EQ(settings.has_value(), c.port.has_value());
+        if (!settings) {
+            EXPECT_TRUE(BadWebPortText(path).contains(path));
+            continue;
+        }
+        EXPECT_EQ(settings->port, *c.port);
+        EXPECT_EQ(settings->allowedOrigins, c.origins);
+        EXPECT_EQ(settings->trustedProxies.size(), c.proxies);
+    }
+    // The command line's port replaces the file's, a bad one included.
+    const std::optional<WebPortSettings> given = LoadWebSettings(path, 0);
+    ASSERT_TRUE(given.has_value());
+    EXPECT_EQ(given->port, 0);
 }
 
 } // namespace

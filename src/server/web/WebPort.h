@@ -13,6 +13,7 @@
 // an allowed origin: by default the page's own (the Host the request names).
 
 #include "server/web/HttpRequest.h"
+#include "server/web/WebDefaults.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -30,7 +31,7 @@ class QWebSocket;
 namespace dv::web {
 
 struct WebPortSettings {
-    quint16 port = 2021;
+    quint16 port = kWebPort;
     QHostAddress address = QHostAddress::Any;
     // Origins a browser may connect from ("https://game.example.org"); empty:
     // only the page's own.
