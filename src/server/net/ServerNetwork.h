@@ -102,7 +102,6 @@ private:
     QHostAddress m_address;
     std::unordered_map<int, std::unique_ptr<TcpOutlet>> m_connections; // by slot
     QSet<int> m_notReading;            // slots the core paces: not read for now
-    QByteArray m_readBuffer;           // one chunk, reused for every read
     WritePath m_writes;
     qint64 m_sends = 0;
     QTcpSocket* m_pendingRequest = nullptr; // the request the core is deciding on
