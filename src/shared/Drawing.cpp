@@ -1,5 +1,6 @@
 #include "shared/Drawing.h"
 
+#include "shared/Frame.h"
 #include "shared/Numbers.h"
 
 #include <cmath>
@@ -66,29 +67,32 @@ QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView re
     }
 }
 
-std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, const QList<QByteArray>& fields)
+std::optional<DrawCommand> DecodeRelayedDraw(DrawCode code, QByteArrayView data)
 {
-    const std::optional<DrawCode> code = FindDrawCode(word);
-    if (!code)
-        return std::nullopt;
     DrawCommand command;
-    command.code = *code;
-    if (*code == DrawCode::CL)
+    command.code = code;
+    if (code == DrawCode::CL)
         return command;
-    const int needed = command.valueCount();
-    if (fields.size() < 1 + needed)
+    FieldCursor fields(data);
+    const std::optional<QByteArrayView> sender = fields.next();
+    if (!sender)
         return std::nullopt;
-    command.senderId = ReadInteger(fields[0]);
-    for (int i = 0; i < needed; ++i)
-        command.values[static_cast<std::size_t>(i)] = ReadDrawNumber(fields[i + 1]);
+    command.senderId = ReadInteger(*sender);
+    for (int i = 0; i < command.valueCount(); ++i) {
+        const std::optional<QByteArrayView> field = fields.next();
+        if (!field)
+            return std::nullopt;
+        command.values[static_cast<std::size_t>(i)] = ReadDrawNumber(*field);
+    }
     return command;
 }
 
 std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, QByteArrayView data)
 {
-    if (!FindDrawCode(word))
+    const std::optional<DrawCode> code = FindDrawCode(word);
+    if (!code)
         return std::nullopt;
-    return DecodeRelayedDraw(word, SplitFields(data));
+    return DecodeRelayedDraw(*code, data);
 }
 
 } // namespace dv

@@ -71,7 +71,7 @@ QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView re
 // a drawing code or the data holds fewer fields than the code needs; that
 // command is then ignored.
 std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, QByteArrayView data);
-// The same for data already split into fields.
-std::optional<DrawCommand> DecodeRelayedDraw(QByteArrayView word, const QList<QByteArray>& fields);
+// The same for a word already looked up; reads the data in place.
+std::optional<DrawCommand> DecodeRelayedDraw(DrawCode code, QByteArrayView data);
 
 } // namespace dv

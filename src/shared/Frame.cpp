@@ -17,18 +17,24 @@ QByteArray SplitTail(QByteArrayView text, char separator)
 QList<QByteArray> SplitFields(QByteArrayView data, char separator)
 {
     QList<QByteArray> fields;
-    if (data.isEmpty())
-        return fields;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype at = data.indexOf(separator, start);
-        if (at < 0) {
-            fields.append(data.sliced(start).toByteArray());
-            return fields;
-        }
-        fields.append(data.sliced(start, at - start).toByteArray());
-        start = at + 1;
+    FieldCursor cursor(data, separator);
+    while (const std::optional<QByteArrayView> field = cursor.next())
+        fields.append(field->toByteArray());
+    return fields;
+}
+
+std::optional<QByteArrayView> FieldCursor::next()
+{
+    if (m_done)
+        return std::nullopt;
+    const qsizetype at = m_rest.indexOf(m_separator);
+    if (at < 0) {
+        m_done = true;
+        return m_rest;
     }
+    const QByteArrayView field = m_rest.first(at);
+    m_rest = m_rest.sliced(at + 1);
+    return field;
 }
 
 QByteArray JoinFields(const QList<QByteArray>& fields, char separator)
@@ -46,7 +52,16 @@ QByteArray BuildFrame(QByteArrayView command, QByteArrayView data)
 
 Frame Frame::Parse(QByteArrayView frameText)
 {
-    return {SplitHead(frameText, kCommandSeparator), SplitTail(frameText, kCommandSeparator)};
+    const FrameView view = FrameView::Cut(frameText);
+    return {view.command.toByteArray(), view.data.toByteArray()};
+}
+
+FrameView FrameView::Cut(QByteArrayView frameText)
+{
+    const qsizetype at = frameText.indexOf(kCommandSeparator);
+    if (at < 0)
+        return {frameText, {}};
+    return {frameText.first(at), frameText.sliced(at + 1)};
 }
 
 bool IsBlankData(QByteArrayView data)

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <optional>
+
 namespace dv {
 
 inline constexpr char kFrameTerminator = '\x01';
@@ -20,6 +22,23 @@ QByteArray SplitTail(QByteArrayView text, char separator);
 
 // n separators give n + 1 fields; empty data gives no fields at all.
 QList<QByteArray> SplitFields(QByteArrayView data, char separator = kFieldSeparator);
+
+// The same fields one at a time, as views into the data: nothing is copied,
+// so a frame handled on the hot path costs no allocation.
+class FieldCursor {
+public:
+    explicit FieldCursor(QByteArrayView data, char separator = kFieldSeparator)
+        : m_rest(data), m_separator(separator), m_done(data.isEmpty())
+    {
+    }
+    // The next field, or nothing after the last one.
+    std::optional<QByteArrayView> next();
+
+private:
+    QByteArrayView m_rest;
+    char m_separator;
+    bool m_done;
+};
 QByteArray JoinFields(const QList<QByteArray>& fields, char separator = kFieldSeparator);
 
 // Command word, byte 2, data, byte 1. Nothing is trimmed or escaped.
@@ -32,6 +51,14 @@ struct Frame {
 
     static Frame Parse(QByteArrayView frameText);
     QList<QByteArray> fields() const { return SplitFields(data); }
+};
+
+// The same cut as views into the frame's text, which must outlive them.
+struct FrameView {
+    QByteArrayView command;
+    QByteArrayView data;
+
+    static FrameView Cut(QByteArrayView frameText);
 };
 
 // "Blank" data that the server ignores for some commands: empty, CR LF, CR LF CR LF.

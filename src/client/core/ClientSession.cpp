@@ -5,6 +5,7 @@
 #include "client/core/PictureFiles.h"
 
 #include "shared/Drawing.h"
+#include "shared/Frame.h"
 #include "shared/Numbers.h"
 #include "shared/Text.h"
 #include "shared/Version.h"
@@ -40,9 +41,9 @@ ClientSession::ClientSession(ClientTransport& transport, ClientView& view, Timer
 {
 }
 
-const QHash<QByteArray, ClientSession::Route>& ClientSession::DispatchTable()
+const QHash<QByteArrayView, ClientSession::Route>& ClientSession::DispatchTable()
 {
-    static const QHash<QByteArray, Route> table = [] {
+    static const QHash<QByteArrayView, Route> table = [] {
         using S = ClientSession;
         const Route routes[] = {
             // login
@@ -84,13 +85,15 @@ const QHash<QByteArray, ClientSession::Route>& ClientSession::DispatchTable()
             {&s2c::WordList, &S::AddWordlistNames},
             {&s2c::WordListEnd, &S::HandleWordListEnd},
         };
-        QHash<QByteArray, Route> byWord;
+        QHash<QByteArrayView, Route> byWord;
         for (const Route& route : routes)
-            byWord.insert(route.spec->wordView().toByteArray(), route);
+            byWord.insert(route.spec->wordView(), route);
         // Drawing codes arrive relayed with the artist's id in front, so
         // their fields are checked by the replay, not here.
-        for (const MessageSpec* spec : draw::kAll)
-            byWord.insert(spec->wordView().toByteArray(), Route{nullptr, &S::HandleDrawCommand});
+        for (int i = 0; i < kDrawCodeCount; ++i) {
+            const auto code = static_cast<DrawCode>(i);
+            byWord.insert(DrawSpec(code).wordView(), Route{nullptr, nullptr, code});
+        }
         return byWord;
     }();
     return table;
@@ -345,15 +348,18 @@ void ClientSession::ResetAfterConnection(bool resetButtonColour)
 
 void ClientSession::HandleServerMessage(QByteArrayView frameText)
 {
-    const Frame frame = Frame::Parse(frameText);
+    const FrameView frame = FrameView::Cut(frameText);
     const auto& table = DispatchTable();
     const auto route = table.constFind(frame.command);
     if (route == table.cend())
         return;  // unknown words are ignored
-    std::optional<Fields> fields = route->spec ? Parse(*route->spec, frame.data) : SplitFields(frame.data);
+    if (!route->handler) {
+        ReplayDrawing(route->drawCode, frame.data);
+        return;
+    }
+    const std::optional<Fields> fields = Parse(*route->spec, frame.data);
     if (!fields)
         return;  // a frame short of a field its handler needs
-    m_command = frame.command;
     (this->*route->handler)(*fields);
 }
 

@@ -18,6 +18,7 @@
 #include "client/core/PlayerList.h"
 #include "client/core/Transcript.h"
 
+#include "shared/Drawing.h"
 #include "shared/FrameReader.h"
 #include "shared/Messages.h"
 
@@ -203,12 +204,16 @@ public:
     using Handler = void (ClientSession::*)(const Fields& fields);
 
 private:
+    // A message's catalogue entry and handler, or a drawing code (no
+    // handler): drawing frames go straight to the replay.
     struct Route {
         const msg::MessageSpec* spec;
         Handler handler;
+        DrawCode drawCode = DrawCode::CL;
     };
-    // Command word -> catalogue entry and handler; built once.
-    static const QHash<QByteArray, Route>& DispatchTable();
+    // Command word -> route; built once. The keys view the catalogue's own
+    // words, so looking a frame's word up copies nothing.
+    static const QHash<QByteArrayView, Route>& DispatchTable();
 
     // login
     void HandleServerGreeting(const Fields&);
@@ -249,7 +254,8 @@ private:
     void HandleNoWordLists(const Fields&);
     void AddWordlistNames(const Fields&);
     void HandleWordListEnd(const Fields&);
-    void HandleDrawCommand(const Fields&);
+    // A relayed drawing frame, read in place (DrawReplay.cpp).
+    void ReplayDrawing(DrawCode code, QByteArrayView data);
 
     // The input boxes of both windows, enabled or disabled together.
     void SetChatInputs(bool enabled);
@@ -284,7 +290,6 @@ private:
     // Bumped whenever the socket is closed, so frames left over from an
     // ended connection are never handled.
     std::uint64_t m_connectionGeneration = 0;
-    QByteArray m_command;  // the command word of the frame being handled
     std::uint64_t m_roleStamp = 0;
     // The server answers every "GETWORDLISTS" in turn, each answer ended by
     // "WORDLISTEND" or "NOWORDLISTS": the answers still to come for closed

@@ -13,9 +13,9 @@
 
 namespace dv::client {
 
-void ClientSession::HandleDrawCommand(const Fields& fields)
+void ClientSession::ReplayDrawing(DrawCode code, QByteArrayView data)
 {
-    if (const auto command = DecodeRelayedDraw(m_command, fields))
+    if (const auto command = DecodeRelayedDraw(code, data))
         m_pad.Replay(*command);
 }
 

@@ -94,7 +94,12 @@ void DrawSegment(QPainter& painter, const PenState& pen, QPointF a, QPointF b)
 {
     if (!ClipSegment(a, b, Margin(pen)))
         return;
-    painter.setPen(Pen(pen.penColour, pen.penWidth));
+    // A stroke's segments share one painter and mostly one pen: building a
+    // QPen costs an allocation, so only a changed pen is set.
+    const QPen& current = painter.pen();
+    if (current.color() != pen.penColour || current.width() != pen.penWidth || current.style() != Qt::SolidLine ||
+        current.capStyle() != Qt::RoundCap || current.joinStyle() != Qt::RoundJoin)
+        painter.setPen(Pen(pen.penColour, pen.penWidth));
     if (a == b)
         painter.drawPoint(a);  // a line of no length would leave nothing
     else
