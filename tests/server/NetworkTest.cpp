@@ -24,6 +24,7 @@
 #include <functional>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -164,6 +165,21 @@ TEST_F(Loopback, TwoClientsChatThroughSplitAndBatchedWrites)
     EXPECT_TRUE(b.waitFor("PART " + std::to_string(a.id()) + "|Server closed connection"));
 }
 
+// The server's end of a client's loopback connection (both ends live in this
+// process): the descriptor whose peer is the client's own port.
+int ServerEndOf(const QTcpSocket& client)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (fd == int(client.socketDescriptor()) || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        if (peer.ss_family == AF_INET && ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == client.localPort())
+            return fd;
+    }
+    return -1;
+}
+
 TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
 {
     LoopbackClient& artist = players.logIn("art");
@@ -171,28 +187,35 @@ TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
     LoopbackClient stalled(port());
     stalled.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     ASSERT_TRUE(stalled.login("sta"));
+    // Left alone, the kernel's send buffer grows to megabytes and keep-alive
+    // may cut the stalled client first on a slow run; kept small, the server's
+    // own bound decides, after about a megabyte.
+    const int serverEnd = ServerEndOf(stalled.socket);
+    ASSERT_GE(serverEnd, 0);
+    const int smallBuffer = 4096;
+    ASSERT_EQ(::setsockopt(serverEnd, SOL_SOCKET, SO_SNDBUF, &smallBuffer, sizeof smallBuffer), 0);
     stalled.stopReading();
 
-    // Flood drawing frames until the stalled client's output passes its bound.
-    const std::string part = "PART " + std::to_string(stalled.id()) + "|Server closed connection";
-    const QByteArray stroke = BuildFrame("FH", "10\x03"
-                                               "20\x03"
-                                               "30\x03"
-                                               "40");
+    // Drawing frames flood in until the stalled client is cut. A burst counts
+    // once the watcher has all of it: by then the server has written it to the
+    // stalled client as well.
+    constexpr int kBurstFrames = 5000;
     QByteArray burst;
-    for (int i = 0; i < 5000; ++i)
-        burst += stroke;
-    int bursts = 0;
-    bool closed = false;
-    while (!closed && bursts < 200) {
+    for (int i = 0; i < kBurstFrames; ++i)
+        burst += Stroke(10);
+    const qint64 relayedPerBurst = kBurstFrames * RelayedStrokeFrame(artist.id(), 10).size();
+    // What both kernels still take from a peer that stopped reading.
+    constexpr qint64 kKernelBuffers = 256 * 1024;
+    qint64 relayed = 0;
+    while (core.connectionCount() == 3 && relayed <= WritePath::kMaxUnsentOutput + kKernelBuffers) {
+        const std::size_t before = watcher.received.size();
         artist.sendRaw(burst);
-        ++bursts;
-        closed = watcher.waitFor(part, 5);
-        // The watcher keeps up with everything sent so far.
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return watcher.received.size() >= std::size_t(bursts) * 5000; }, 10000));
+        relayed += relayedPerBurst;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.received.size() >= before + kBurstFrames; }, 10000));
     }
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(watcher.waitFor("PART " + std::to_string(stalled.id()) + "|Server closed connection"))
+        << "after " << relayed << " bytes";
+    EXPECT_GT(relayed, WritePath::kMaxUnsentOutput) << "cut before its output reached the bound";
     expectChat(artist, watcher, "still here");
 }
 
@@ -255,6 +278,21 @@ TEST_F(Loopback, RandomBytesBreakNothing)
 
 TEST_F(Loopback, AFailedAcceptIsLoggedAndTheListenerTakesConnectionsAgain)
 {
+    // The listener has taken a connection before, as a running server's
+    // always has. (That player's calls also come before descriptors run
+    // out: the undefined-behaviour sanitizer checks a virtual call on a class
+    // it has not met yet through a pipe, and with no descriptor free it would
+    // take a sound object for a bad one.)
+    int passingEnd = -1;
+    {
+        LoopbackClient passing(port());
+        ASSERT_TRUE(passing.login("pat"));
+        passingEnd = ServerEndOf(passing.socket);
+    }
+    ASSERT_GE(passingEnd, 0);
+    // Gone, and its descriptor given back, so none is left for the accept below.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ::fcntl(passingEnd, F_GETFD) == -1; }));
+
     // A client whose connection waits in the backlog while the process has
     // no descriptor left for the server's accept.
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -4,6 +4,7 @@
 
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 namespace dv {
 
@@ -126,8 +128,6 @@ private:
 ServerNetwork::ServerNetwork(quint16 port, const QHostAddress& address, QObject* parent)
     : QObject(parent), m_server(new QTcpServer(this)), m_port(port), m_address(address)
 {
-    connect(m_server, &QTcpServer::newConnection, this, &ServerNetwork::onNewConnection);
-    connect(m_server, &QTcpServer::acceptError, this, &ServerNetwork::onAcceptError);
     m_writes.onFailed = [this](int slot, const SocketError& error) {
         if (m_core)
             m_core->writeFailed(slot, error);
@@ -152,7 +152,7 @@ quint16 ServerNetwork::serverPort() const
 
 void ServerNetwork::shutdown()
 {
-    m_server->close();
+    stopListening();
     // The program is ending: failures are no longer the core's business.
     m_writes.onFailed = nullptr;
     m_writes.flush();
@@ -166,19 +166,47 @@ void ServerNetwork::shutdown()
     m_connections.clear();
 }
 
-void ServerNetwork::onNewConnection()
+void ServerNetwork::acceptPending()
 {
-    while (m_server->hasPendingConnections()) {
-        m_pendingRequest = m_server->nextPendingConnection();
-        if (!m_pendingRequest)
-            break;
-        if (m_core)
-            m_core->connectionRequested(AddressText(m_pendingRequest->peerAddress()));
-        // The core takes or refuses every request it is told of; one it did not take is dropped.
-        if (QTcpSocket* unwanted = std::exchange(m_pendingRequest, nullptr)) {
-            unwanted->abort();
-            unwanted->deleteLater();
+    while (m_accepting && m_accepting->isEnabled()) {
+        const int descriptor =
+            ::accept4(int(m_server->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                acceptFailed(errno);
+            return;
         }
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            delete socket;
+            continue;
+        }
+        offer(socket);
+    }
+}
+
+void ServerNetwork::acceptFailed(int number)
+{
+    // The request still waits and would fail again at once: accepting
+    // resumes a moment later.
+    m_accepting->setEnabled(false);
+    QTimer::singleShot(kAcceptRetryMs, m_accepting, [notifier = m_accepting] { notifier->setEnabled(true); });
+    if (m_core)
+        m_core->socketError(0, ErrnoError(number));
+}
+
+void ServerNetwork::offer(QTcpSocket* socket)
+{
+    m_pendingRequest = socket;
+    if (m_core)
+        m_core->connectionRequested(AddressText(socket->peerAddress()));
+    // The core takes or refuses every request it is told of; one it did not take is dropped.
+    if (QTcpSocket* unwanted = std::exchange(m_pendingRequest, nullptr)) {
+        unwanted->abort();
+        unwanted->deleteLater();
     }
 }
 
@@ -267,13 +295,19 @@ std::optional<SocketError> ServerNetwork::startListening()
     // Qt's default backlog of 50 drops the handshakes of a burst of
     // connections, which then wait a second for the retry.
     m_server->setListenBacklogSize(kListenBacklog);
-    if (m_server->listen(m_address, m_port))
-        return std::nullopt;
-    return SocketError{int(m_server->serverError()), m_server->errorString()};
+    if (!m_server->listen(m_address, m_port))
+        return SocketError{int(m_server->serverError()), m_server->errorString()};
+    m_server->pauseAccepting();
+    m_accepting = new QSocketNotifier(m_server->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &ServerNetwork::acceptPending);
+    return std::nullopt;
 }
 
 void ServerNetwork::stopListening()
 {
+    // The notifier may be the one whose signal is running.
+    if (m_accepting)
+        std::exchange(m_accepting, nullptr)->deleteLater();
     m_server->close();
 }
 
@@ -294,19 +328,6 @@ QString ServerNetwork::localAddress() const
 QString ServerNetwork::localHostName() const
 {
     return QHostInfo::localHostName();
-}
-
-void ServerNetwork::onAcceptError(QAbstractSocket::SocketError error)
-{
-    // Qt stops accepting after a failed accept (no descriptor left, say). The
-    // error is the listener's to report; accepting resumes a moment later
-    // rather than at once, since the request still waits and would fail again.
-    if (m_core)
-        m_core->socketError(0, {int(error), m_server->errorString()});
-    QTimer::singleShot(kAcceptRetryMs, m_server, [server = m_server] {
-        if (server->isListening())
-            server->resumeAccepting();
-    });
 }
 
 void ServerNetwork::onReadyRead(int slot, QTcpSocket* socket)

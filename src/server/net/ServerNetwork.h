@@ -22,8 +22,13 @@
 // - The core may stop reading a socket for a while (pacing): its data then
 //   waits in the socket's capped buffer and the kernel's, so the peer is
 //   slowed by TCP itself and nothing is lost.
-// - A failed accept (no descriptor left) is the listener's socket error
-//   (slot 0); the listener takes connections again a second later.
+// - Connections are accepted here, on the listener's descriptor, not by
+//   QTcpServer: its socket engine keeps only the first error it meets (the
+//   "would block" that ends the first round of accepts), so a later failed
+//   accept would pass for a temporary one, unreported, and the listener spin
+//   on the request that still waits. A failed accept (no descriptor left) is
+//   the listener's socket error (slot 0); it takes connections again a
+//   second later.
 
 #include "shared/Constants.h"
 #include "server/net/WritePath.h"
@@ -37,6 +42,7 @@
 #include <memory>
 #include <unordered_map>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
@@ -89,8 +95,10 @@ public:
     QString localHostName() const override;
 
 private:
-    void onNewConnection();
-    void onAcceptError(QAbstractSocket::SocketError error);
+    void acceptPending();
+    void acceptFailed(int number);
+    // Tells the core of a new connection, which it takes or refuses.
+    void offer(QTcpSocket* socket);
     void onReadyRead(int slot, QTcpSocket* socket);
     void onDisconnected(int slot, QTcpSocket* socket);
     void onSocketError(int slot, QTcpSocket* socket);
@@ -98,6 +106,7 @@ private:
 
     ServerCore* m_core = nullptr;
     QTcpServer* m_server;
+    QSocketNotifier* m_accepting = nullptr; // the listener's, while it listens
     quint16 m_port;
     QHostAddress m_address;
     std::unordered_map<int, std::unique_ptr<TcpOutlet>> m_connections; // by slot
