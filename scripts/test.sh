@@ -64,9 +64,9 @@ for side in server client; do
   tail -n 1 "build-fuzz/fuzz-$side.log"
 done
 
-# The sanitizer build compiles only the tests it runs: the core ones and the
-# replay of the fuzz seeds (target dv_sanitized_tests). Tests labelled net join
-# them once the network shell's tests run clean under the sanitizers.
+# The sanitizer build compiles only the tests it runs: the core ones, the
+# network ones (labelled net) and the replay of the fuzz seeds (target
+# dv_sanitized_tests).
 cmake -S . -B build-asan -G Ninja -DDV_SANITIZE=ON -DDV_BENCH=OFF -DDV_TESTS=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs" --target dv_sanitized_tests
