@@ -278,13 +278,18 @@ TEST_F(HeadlessServer, ALateJoinerSeesThePictureAndAReturningPlayerKeepsItsScore
                                                        {"LI", annId + "\x03" "1\x03" "2\x03" "30\x03" "40"}}));
 }
 
+QString WindowlessProgram()
+{
+    return QDir(BinDir()).filePath(QStringLiteral("doodlevox-server"));
+}
+
 // The windowless program from a folder of its own with the shipped word
 // lists and a Server.ini the test writes.
 struct Room {
     Room(const QByteArray& ini, const QStringList& arguments)
     {
         const QString program = dir.filePath(QStringLiteral("doodlevox-server"));
-        if (!QFile::copy(QDir(BinDir()).filePath(QStringLiteral("doodlevox-server")), program) ||
+        if (!QFile::copy(WindowlessProgram(), program) ||
             !CopyFolder(QDir(BinDir()).filePath(QStringLiteral("Data/Wordlists")),
                         dir.filePath(QStringLiteral("Data/Wordlists"))))
             return;
@@ -324,8 +329,7 @@ quint16 FreePort()
 
 TEST(HostingRooms, TwoRoomsOnOneHostKeepTheirPlayersAndGames)
 {
-    if (!QFile::exists(QDir(BinDir()).filePath(QStringLiteral("doodlevox-server"))))
-        GTEST_SKIP() << "doodlevox-server is not built yet";
+    ASSERT_TRUE(QFile::exists(WindowlessProgram())) << "doodlevox-server is not built";
     const quint16 portA = FreePort();
     quint16 portB = FreePort();
     while (portB == portA)
@@ -370,8 +374,7 @@ TEST(HostingRooms, TwoRoomsOnOneHostKeepTheirPlayersAndGames)
 
 TEST(HostingRooms, APortSettingThatIsNoPortIsFatal)
 {
-    if (!QFile::exists(QDir(BinDir()).filePath(QStringLiteral("doodlevox-server"))))
-        GTEST_SKIP() << "doodlevox-server is not built yet";
+    ASSERT_TRUE(QFile::exists(WindowlessProgram())) << "doodlevox-server is not built";
     Room room("[Hosting]\nPort=70000\n", {});
     ASSERT_TRUE(room.process.waitForFinished(kWaitMs));
     EXPECT_EQ(room.process.exitCode(), 1);

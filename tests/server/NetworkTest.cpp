@@ -25,6 +25,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -166,18 +167,26 @@ TEST_F(Loopback, TwoClientsChatThroughSplitAndBatchedWrites)
 }
 
 // The server's end of a client's loopback connection (both ends live in this
-// process): the descriptor whose peer is the client's own port.
-int ServerEndOf(const QTcpSocket& client)
+// process): the descriptor whose peer is the client's own address.
+int ServerEndOf(int client)
 {
+    sockaddr_in own{};
+    socklen_t ownLength = sizeof own;
+    if (::getsockname(client, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0)
+        return -1;
     for (int fd = 0; fd < 4096; ++fd) {
-        sockaddr_storage peer{};
+        sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        if (fd == int(client.socketDescriptor()) || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-            continue;
-        if (peer.ss_family == AF_INET && ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port) == client.localPort())
+        if (fd != client && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && peer.sin_port == own.sin_port && peer.sin_addr.s_addr == own.sin_addr.s_addr)
             return fd;
     }
     return -1;
+}
+
+int ServerEndOf(const QTcpSocket& client)
+{
+    return ServerEndOf(int(client.socketDescriptor()));
 }
 
 TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
@@ -422,11 +431,36 @@ TEST_F(LoopbackGame, AShortGameFromStartToTheNextGame)
 }
 
 // Bytes that have reached the kernel's receive queue of the socket.
-int QueuedBytes(const QTcpSocket& socket)
+int QueuedBytes(int socket)
 {
     int queued = 0;
-    ::ioctl(int(socket.socketDescriptor()), FIONREAD, &queued);
+    ::ioctl(socket, FIONREAD, &queued);
     return queued;
+}
+
+int QueuedBytes(const QTcpSocket& socket)
+{
+    return QueuedBytes(int(socket.socketDescriptor()));
+}
+
+// Bytes the kernel holds to send on the socket (not sent or not yet acknowledged).
+int OutgoingBytes(int socket)
+{
+    int queued = 0;
+    ::ioctl(socket, SIOCOUTQ, &queued);
+    return queued;
+}
+
+// Waits for the kernel, never for the event loop: true once done(), false
+// after two seconds.
+bool PollKernelUntil(const std::function<bool()>& done)
+{
+    for (int waited = 0; !done(); ++waited) {
+        if (waited == 2000)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
 }
 
 // A player on a bare socket, read by hand: its reading pauses and resumes
@@ -444,6 +478,7 @@ public:
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~BareClient() { ::close(m_fd); }
+    int descriptor() const { return m_fd; }
     BareClient(const BareClient&) = delete;
     BareClient& operator=(const BareClient&) = delete;
 
@@ -552,8 +587,12 @@ TEST_F(LoopbackGame, AGameTickDuringARelayInFlightKeepsEveryFrameInOrder)
 
     // b reads all the kernel holds while the event loop stands still: the
     // kernel has room again, but part of the relay still waits in the server.
-    for (int idle = 0; idle < 20; ::usleep(1000))
-        idle = b.read() > 0 ? 0 : idle + 1;
+    const int serverEndB = ServerEndOf(b.descriptor());
+    ASSERT_GE(serverEndB, 0);
+    ASSERT_TRUE(PollKernelUntil([&] {
+        b.read();
+        return OutgoingBytes(serverEndB) == 0 && QueuedBytes(b.descriptor()) == 0;
+    }));
     ASSERT_GT(network.unsentBytes(slotB), 0);
     clock.advance(GameEngine::kEarlyEndDelayMs); // the tick's "ENDOFROUND" queues behind it
     expected.push_back("ENDOFROUND Giraffe");
@@ -566,11 +605,9 @@ TEST_F(LoopbackGame, AGameTickDuringARelayInFlightKeepsEveryFrameInOrder)
     EXPECT_EQ(std::vector<std::string>(first, b.frames.end()), expected);
 }
 
-// Waits for the kernel, never for the event loop.
 bool KernelHolds(const QTcpSocket& socket, int bytes)
 {
-    for (int waited = 0; QueuedBytes(socket) < bytes && waited < 2000; ++waited)
-        ::usleep(1000);
+    PollKernelUntil([&] { return QueuedBytes(socket) >= bytes; });
     return QueuedBytes(socket) == bytes;
 }
 
@@ -581,6 +618,7 @@ TEST_F(LoopbackGame, EventsWaitForTheLoopsNextPassAndReachEachReceiverInOneSendI
     ASSERT_TRUE(a.waitFor("JOIN " + std::to_string(b.id())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return network.queuedBytes() == 0 && QueuedBytes(b.socket) == 0; }));
     const int slotA = core.slotOf(a.id());
+    const qint64 sendsBefore = network.sends();
 
     // From here the event loop does not run: events are started by hand (reads
     // of a's socket handed to the core, an operator action, timer ticks) and
@@ -597,11 +635,11 @@ TEST_F(LoopbackGame, EventsWaitForTheLoopsNextPassAndReachEachReceiverInOneSendI
     core.dataArrived(slotA, Strokes(1000, 200));
     for (int i = 1000; i < 1200; ++i)
         expected += RelayedStrokeFrame(a.id(), i);
-    ::usleep(20000);
+    // Nothing went out: no send was made, and nothing reached b.
+    EXPECT_EQ(network.sends(), sendsBefore);
     EXPECT_EQ(QueuedBytes(b.socket), 0);
 
     // The pass the loop makes before it sleeps: one send to each of a and b.
-    const qint64 sendsBefore = network.sends();
     network.flush();
     EXPECT_EQ(network.sends() - sendsBefore, 2);
     EXPECT_EQ(network.queuedBytes(), 0);

@@ -62,7 +62,10 @@ TEST_F(WebConnectionTest, PacedMessagesWaitAndComeInOrder)
     connection->setReading(false);
     browser.sendBinaryMessage("two|");
     browser.sendTextMessage(QStringLiteral("three|"));
-    QTest::qWait(200);
+    // The answer to a ping comes once the port has handled what came before it.
+    QSignalSpy pong(&browser, &QWebSocket::pong);
+    browser.ping();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pong.isEmpty(); }, kWaitMs));
     EXPECT_EQ(arrivals, "one|");
     connection->setReading(true);
     browser.sendBinaryMessage("four|");

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QNetworkRequest>
 #include <QWebSocket>
 
@@ -39,25 +38,28 @@ protected:
         });
     }
 
-    // Sends raw bytes and returns everything received until the server closes.
+    // Sends raw bytes and returns everything received until the server closes;
+    // a server that does not close fails the test.
     QByteArray exchange(const QByteArray& request, int waitMs = kWaitMs)
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port->serverPort());
         socket.write(request);
-        return readUntilClosed(socket, waitMs);
+        QByteArray received = readUntilClosed(socket, waitMs);
+        EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState) << "not closed";
+        return received;
     }
 
     static QByteArray readUntilClosed(QTcpSocket& socket, int waitMs)
     {
         QByteArray received;
-        QElapsedTimer clock;
-        clock.start();
         // The port runs on this thread's event loop: wait by running it.
-        while (socket.state() != QAbstractSocket::UnconnectedState && clock.elapsed() < waitMs) {
-            QTest::qWait(20);
-            received += socket.readAll();
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            waitMs);
         return received + socket.readAll();
     }
 
@@ -69,10 +71,7 @@ protected:
         QSignalSpy opened(&socket, &QWebSocket::connected);
         QSignalSpy ended(&socket, &QWebSocket::disconnected);
         socket.open(request);
-        QElapsedTimer clock;
-        clock.start();
-        while (opened.isEmpty() && ended.isEmpty() && clock.elapsed() < kWaitMs)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return !opened.isEmpty() || !ended.isEmpty(); }, kWaitMs);
         return !opened.isEmpty();
     }
 
@@ -151,10 +150,7 @@ TEST_F(WebPortTest, RefusesBadAndOversizedHeadsAndCutsSlowOnes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QElapsedTimer clock;
-        clock.start();
         const QByteArray response = exchange(c.request);
-        EXPECT_LT(clock.elapsed(), 3000) << "not closed";
         if (c.status.isEmpty())
             EXPECT_TRUE(response.isEmpty()) << response.toStdString();
         else

@@ -551,8 +551,9 @@ TEST_F(ConsoleTest, ToolbarPagesShareOnePlace)
     EXPECT_TRUE(w.tbrButtons[2]->isChecked());
     EXPECT_EQ(w.picTab[2]->geometry(), pageGeometry);
 
+    const int centralWidth = w.centralWidget()->width();
     w.resize(w.width() + 100, w.height() + 80);
-    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.centralWidget()->width() > centralWidth; })); // laid out anew
     EXPECT_EQ(w.picTab[2]->size(), w.centralWidget()->size());
     EXPECT_LT(w.tabLogs->width(), w.picTab[2]->width());
 }
