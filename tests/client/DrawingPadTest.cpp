@@ -48,11 +48,13 @@ PenState Pen(int width, FillStyle style = FillStyle::Hollow, QRgb fill = kRed)
     return pen;
 }
 
-int CountPixels(const QImage& image, QRgb colour)
+// Pixels of the colour in the image, or in the part of it given.
+int CountPixels(const QImage& image, QRgb colour, QRect within = {0, 0, kPadWidth, kPadHeight})
 {
+    within &= image.rect();
     int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
             count += image.pixel(x, y) == colour;
     return count;
 }
@@ -590,11 +592,29 @@ TEST_F(Replay, HostileCommandsAreIgnoredOrClampedAndNeverStall)
     relay("DW", "1,-3");
     EXPECT_EQ(pad().pen().penWidth, kMinPenWidth);
 
-    relay("CI", "-1000000,-1000000,1000000,1000000");
-    relay("FH", "99999999999999999999999999,x,-99999999999999999999999,12.5");
-    relay("FL", "-5,99999");
-    relay("SP", "abc,1e400");
-    relay("BO", "-99999999999,5,99999999999,5");
+    // Numbers far out of range are pulled in: a shape draws where its pulled-in
+    // self lies on the pad (the one-pixel pen), and nowhere else.
+    struct Case {
+        const char* word;
+        const char* fields;
+        QRect where;  // the only part of the pad it may draw on
+        int least;    // black pixels it draws there at the least
+    };
+    const Case cases[] = {
+        {"CI", "-1000000,-1000000,1000000,1000000", {}, 0},  // an outline far around the pad
+        // Nearly level, through (253, 6.25): a line across the pad.
+        {"FH", "99999999999999999999999999,x,-99999999999999999999999,12.5", {0, 5, kPadWidth, 3}, kPadWidth},
+        {"FL", "-5,99999", {}, 0},
+        {"SP", "abc,1e400", {0, 0, 10, 11}, 1},  // read as (0, 1): dots in the corner
+        {"BO", "-99999999999,5,99999999999,5", {0, 4, kPadWidth, 3}, kPadWidth},  // flat: a line across
+    };
+    for (const Case& c : cases) {
+        relay("CL", {});
+        relay(c.word, c.fields);
+        const int inside = CountPixels(pad().image(), kBlack, c.where);
+        EXPECT_GE(inside, c.least) << c.word;
+        EXPECT_EQ(CountPixels(pad().image(), kBlack), inside) << c.word << " drew outside its place";
+    }
 
     // 10 000 fills in one read; a colour change every hundredth makes that
     // one fill the whole pad again.

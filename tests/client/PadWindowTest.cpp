@@ -252,7 +252,23 @@ TEST(PadWindow, Screenshot)
     mouse.drag({0, 300}, {506, 300});
     mouse.clickButton("BOX");
     mouse.drag({380, 40}, {460, 100});
-    EXPECT_NE(PadImage(client), BlankPadImage());
+    // Each shape where it was drawn, in its colour; a corner left untouched.
+    const QImage pad = PadImage(client);
+    const struct {
+        QPoint at;
+        QRgb colour;
+    } expected[] = {
+        {{250, 160}, PaletteColours[17].rgb()}, // inside the filled circle
+        {{150, 160}, PaletteColours[21].rgb()}, // the circle's outline
+        {{225, 135}, PaletteColours[12].rgb()}, // an eye
+        {{250, 200}, PaletteColours[12].rgb()}, // the mouth
+        {{100, 300}, PaletteColours[19].rgb()}, // the stroke across
+        {{380, 70}, PaletteColours[19].rgb()},  // the box's left side
+        {{420, 70}, kWhite},                    // inside the box
+        {{10, 10}, kWhite},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(pad.pixel(e.at), e.colour) << e.at.x() << "," << e.at.y();
     Snapshot(&w, "pad");
 }
 
