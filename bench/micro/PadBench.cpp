@@ -10,6 +10,7 @@
 //                            resident size after them minus after the first
 //                            10 000 (flat memory: about 0).
 
+#include "NullClientView.h"
 #include "client/core/ClientSession.h"
 #include "client/core/PadOperations.h"
 
@@ -40,16 +41,7 @@ public:
     QByteArray remoteHost() const override { return "127.0.0.1"; }
 };
 
-class NullView final : public ClientView {
-public:
-    void controlsChanged() override {}
-    void focusChatInput() override {}
-    void showUserInfo(const QList<QByteArray>&) override {}
-    void openGameSetup() override {}
-    void addWordListNames(const QList<QByteArray>&) override {}
-    void wordListsComplete() override {}
-    void noWordLists() override {}
-};
+using bench::NullView;
 
 struct Segment {
     QPointF from, to;
@@ -116,7 +108,7 @@ void ReplayStrokeStream(benchmark::State& state)
 {
     const QByteArray stream = RelayedStream(Scribble(kStroke));
     Receiver receiver;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         receiver.feed(stream);
     benchmark::DoNotOptimize(receiver.session.pad().image().constBits());
     state.SetItemsProcessed(state.iterations() * kStroke);
@@ -127,7 +119,7 @@ void BareSegments(benchmark::State& state)
 {
     const std::vector<Segment> segments = Scribble(kStroke);
     QImage image = BlankPadImage();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QPainter painter(&image);
         painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (const Segment& s : segments)
@@ -195,7 +187,7 @@ void ReferenceFill(QImage& image, QPoint seed, QRgb fill)
 
 void Fill(benchmark::State& state, const QImage& picture, bool reference)
 {
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         QImage image = picture.copy();
         PenState pen;
@@ -241,7 +233,7 @@ long ResidentKib()
 void Memory100k(benchmark::State& state)
 {
     const QByteArray stream = RelayedStream(Scribble(10000));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         Receiver receiver;
         receiver.feed(stream);
         const long after10k = ResidentKib();

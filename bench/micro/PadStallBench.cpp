@@ -9,6 +9,7 @@
 //   picture   a late joiner's picture: 20 000 freehand frames
 // dv_padstall [ROUNDS] [FILL_BYTES]
 
+#include "NullClientView.h"
 #include "client/core/ClientSession.h"
 #include "client/ui/PadWidget.h"
 #include "client/ui/ServerConnection.h"
@@ -38,16 +39,7 @@ namespace {
 using namespace dv;
 using namespace dv::client;
 
-class NullView final : public ClientView {
-public:
-    void controlsChanged() override {}
-    void focusChatInput() override {}
-    void showUserInfo(const QList<QByteArray>&) override {}
-    void openGameSetup() override {}
-    void addWordListNames(const QList<QByteArray>&) override {}
-    void wordListsComplete() override {}
-    void noWordLists() override {}
-};
+using bench::NullView;
 
 constexpr int kLastMark = 424242;
 
@@ -86,7 +78,7 @@ QByteArray Picture(int frames)
 
 // Listens on a free loopback port, writes the burst to the first caller and
 // then reads until it hangs up.
-void Serve(int listener, QByteArray burst)
+void Serve(int listener, const QByteArray& burst)
 {
     const int peer = accept(listener, nullptr, nullptr);
     for (qsizetype at = 0; at < burst.size();) {
@@ -112,10 +104,12 @@ Figures Run(const QByteArray& burst, bool sliced)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
     socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("dv_padstall: loopback listener");
+        std::exit(1);
+    }
     std::thread server(Serve, listener, burst + Relayed(DrawCode::CC, {double(kLastMark)}));
 
     ServerConnection connection;
@@ -129,7 +123,7 @@ Figures Run(const QByteArray& burst, bool sliced)
         connection.setSliceTime(std::chrono::hours(1));
     PadWidget widget;
     widget.attach(session.pad());
-    session.pad().changed = [&widget] { widget.update(); };
+    session.pad().changed = [&widget](const QRect& area) { widget.showPadArea(area); };
     widget.show();
 
     QEventLoop loop;

@@ -65,20 +65,29 @@ struct OperationCase {
     const char* name;
     QRgb background;
     PenState pen;
-    std::function<void(QImage&, PenState&)> draw;
+    std::function<QRect(QImage&, PenState&)> draw;  // returns the area it reports
     QList<QPair<QPoint, QRgb>> pixels;  // what must be where afterwards
 };
 
 class Operations : public ::testing::TestWithParam<OperationCase> {};
 
-TEST_P(Operations, DrawTheirPixels)
+// Each operation reports the area it changed, so that only that is
+// repainted: every changed pixel must lie inside it.
+TEST_P(Operations, DrawTheirPixelsInsideTheAreaTheyReport)
 {
     const OperationCase& c = GetParam();
     QImage image = Filled(c.background);
+    const QImage before = image;
     PenState pen = c.pen;
-    c.draw(image, pen);
+    const QRect area = c.draw(image, pen);
     for (const auto& [at, colour] : c.pixels)
         EXPECT_EQ(image.pixel(at), colour) << c.name << " at " << at.x() << "," << at.y();
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            outside += image.pixel(x, y) != before.pixel(x, y) && !area.contains(x, y);
+    EXPECT_EQ(outside, 0) << c.name;
+    EXPECT_TRUE(PadRect().contains(area) || area.isEmpty()) << c.name;
 }
 
 FixedRandom g_fixed;
@@ -87,64 +96,64 @@ INSTANTIATE_TEST_SUITE_P(
     Pad, Operations,
     ::testing::Values(
         OperationCase{"thin segment", kWhite, Pen(1),
-                      [](QImage& i, PenState& p) { DrawSegment(i, p, {10, 10}, {30, 10}); },
+                      [](QImage& i, PenState& p) { return DrawSegment(i, p, {10, 10}, {30, 10}); },
                       {{{10, 10}, kBlack}, {{20, 10}, kBlack}, {{30, 10}, kBlack}, {{20, 11}, kWhite}, {{32, 10}, kWhite}}},
         OperationCase{"wide segment", kWhite, Pen(8),
-                      [](QImage& i, PenState& p) { DrawSegment(i, p, {10, 50}, {30, 50}); },
+                      [](QImage& i, PenState& p) { return DrawSegment(i, p, {10, 50}, {30, 50}); },
                       {{{20, 47}, kBlack}, {{20, 53}, kBlack}, {{20, 55}, kWhite}, {{20, 45}, kWhite}}},
         OperationCase{"zero-length segment leaves a dot", kWhite, Pen(4),
-                      [](QImage& i, PenState& p) { DrawSegment(i, p, {40, 40}, {40, 40}); },
+                      [](QImage& i, PenState& p) { return DrawSegment(i, p, {40, 40}, {40, 40}); },
                       {{{40, 40}, kBlack}, {{45, 40}, kWhite}}},
         OperationCase{"segment far beyond the pad is clipped", kWhite, Pen(2),
-                      [](QImage& i, PenState& p) { DrawSegment(i, p, {-1e300, 100}, {1e300, 100}); },
+                      [](QImage& i, PenState& p) { return DrawSegment(i, p, {-1e300, 100}, {1e300, 100}); },
                       {{{0, 100}, kBlack}, {{250, 100}, kBlack}, {{506, 100}, kBlack}, {{250, 103}, kWhite}}},
         OperationCase{"eraser dab", kBlack, Pen(2),
-                      [](QImage& i, PenState& p) { DrawEraserDab(i, p, {50, 50}); },
+                      [](QImage& i, PenState& p) { return DrawEraserDab(i, p, {50, 50}); },
                       {{{50, 50}, kWhite}, {{59, 50}, kWhite}, {{50, 41}, kWhite}, {{63, 50}, kBlack}, {{50, 63}, kBlack}}},
         OperationCase{"spray width 1: one-pixel points", kWhite, Pen(1),
-                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      [](QImage& i, PenState& p) { return DrawSprayBurst(i, p, {100, 100}, g_fixed); },
                       {{{105, 105}, kBlack}, {{106, 105}, kWhite}, {{104, 104}, kWhite}}},
         OperationCase{"spray width 2: one-pixel points", kWhite, Pen(2),
-                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      [](QImage& i, PenState& p) { return DrawSprayBurst(i, p, {100, 100}, g_fixed); },
                       {{{105, 105}, kBlack}, {{106, 105}, kWhite}}},
         OperationCase{"spray width 4: three-pixel points", kWhite, Pen(4),
-                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      [](QImage& i, PenState& p) { return DrawSprayBurst(i, p, {100, 100}, g_fixed); },
                       {{{104, 104}, kBlack}, {{106, 106}, kBlack}, {{107, 105}, kWhite}, {{103, 105}, kWhite}}},
         OperationCase{"spray width 8: seven-pixel points", kWhite, Pen(8),
-                      [](QImage& i, PenState& p) { DrawSprayBurst(i, p, {100, 100}, g_fixed); },
+                      [](QImage& i, PenState& p) { return DrawSprayBurst(i, p, {100, 100}, g_fixed); },
                       {{{102, 102}, kBlack}, {{108, 108}, kBlack}, {{109, 105}, kWhite}, {{101, 105}, kWhite}}},
         OperationCase{"hollow rectangle", kWhite, Pen(1),
-                      [](QImage& i, PenState& p) { DrawRectangle(i, p, 10, 10, 20, 20); },
+                      [](QImage& i, PenState& p) { return DrawRectangle(i, p, 10, 10, 20, 20); },
                       {{{10, 15}, kBlack}, {{20, 15}, kBlack}, {{15, 10}, kBlack}, {{15, 20}, kBlack},
                        {{15, 15}, kWhite}, {{21, 15}, kWhite}, {{15, 21}, kWhite}}},
         OperationCase{"solid rectangle, corners in any order", kWhite, Pen(1, FillStyle::Solid),
-                      [](QImage& i, PenState& p) { DrawRectangle(i, p, 20, 20, 10, 10); },
+                      [](QImage& i, PenState& p) { return DrawRectangle(i, p, 20, 20, 10, 10); },
                       {{{10, 15}, kBlack}, {{15, 15}, kRed}, {{19, 19}, kRed}, {{21, 15}, kWhite}}},
         OperationCase{"rectangle far beyond the pad", kWhite, Pen(2, FillStyle::Solid),
-                      [](QImage& i, PenState& p) { DrawRectangle(i, p, -1e9, -1e9, 100, 1e12); },
+                      [](QImage& i, PenState& p) { return DrawRectangle(i, p, -1e9, -1e9, 100, 1e12); },
                       {{{50, 50}, kRed}, {{100, 50}, kBlack}, {{103, 50}, kWhite}, {{0, 0}, kRed}}},
         OperationCase{"hollow ellipse", kWhite, Pen(1),
-                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {10, 10}, {50, 30}); },
+                      [](QImage& i, PenState& p) { return DrawEllipse(i, p, {10, 10}, {50, 30}); },
                       {{{10, 20}, kBlack}, {{50, 20}, kBlack}, {{30, 10}, kBlack}, {{30, 30}, kBlack},
                        {{30, 20}, kWhite}, {{12, 12}, kWhite}, {{52, 20}, kWhite}}},
         OperationCase{"solid ellipse from mirrored corners", kWhite, Pen(1, FillStyle::Solid),
-                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {50, 30}, {10, 10}); },
+                      [](QImage& i, PenState& p) { return DrawEllipse(i, p, {50, 30}, {10, 10}); },
                       {{{10, 20}, kBlack}, {{30, 20}, kRed}, {{12, 12}, kWhite}}},
         OperationCase{"ellipse with equal x draws nothing", kWhite, Pen(8, FillStyle::Solid),
-                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {30, 10}, {30, 90}); },
+                      [](QImage& i, PenState& p) { return DrawEllipse(i, p, {30, 10}, {30, 90}); },
                       {{{30, 10}, kWhite}, {{30, 50}, kWhite}, {{30, 90}, kWhite}}},
         OperationCase{"million-pixel ellipse is clipped", kWhite, Pen(2, FillStyle::Solid),
-                      [](QImage& i, PenState& p) { DrawEllipse(i, p, {-1e6, -1e6}, {1e6, 1e6}); },
+                      [](QImage& i, PenState& p) { return DrawEllipse(i, p, {-1e6, -1e6}, {1e6, 1e6}); },
                       {{{250, 150}, kRed}, {{0, 0}, kRed}}},
         OperationCase{"flood fill inside an outline", kWhite, Pen(1),
                       [](QImage& i, PenState& p) {
                           p.penColour = QColor::fromRgb(kRed);
-                          DrawRectangle(i, Pen(1), 10, 10, 20, 20);
-                          FloodFill(i, p, {15, 15});
+                          const QRect outline = DrawRectangle(i, Pen(1), 10, 10, 20, 20);
+                          return outline | FloodFill(i, p, {15, 15});
                       },
                       {{{11, 11}, kRed}, {{19, 19}, kRed}, {{10, 15}, kBlack}, {{25, 25}, kWhite}}},
         OperationCase{"flood fill off the pad fills nothing", kWhite, Pen(1),
-                      [](QImage& i, PenState& p) { FloodFill(i, p, {-5, 99999}); },
+                      [](QImage& i, PenState& p) { return FloodFill(i, p, {-5, 99999}); },
                       {{{0, 0}, kWhite}, {{506, 317}, kWhite}}}),
     [](const ::testing::TestParamInfo<OperationCase>& param) {
         QString name = QString::fromLatin1(param.param.name);

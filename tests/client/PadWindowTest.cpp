@@ -6,11 +6,17 @@
 #include "client/core/ClientTexts.h"
 #include "client/core/Palette.h"
 
+#include "shared/Drawing.h"
+#include "shared/Frame.h"
+
 #include <QFile>
+#include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace dv;
 using namespace dv::client;
@@ -119,6 +125,152 @@ TEST(PadWindow, DragCutShortLeavesNoRubberBand)
             EXPECT_EQ(shown.pixel(PadWidget::kFrame + 150, PadWidget::kFrame + 125), kWhite) << what;
         }
     }
+}
+
+// Records the paint events of the widgets it watches.
+class PaintRecorder : public QObject {
+public:
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+    void clear()
+    {
+        regions.clear();
+        count.clear();
+    }
+    std::map<QObject*, QRegion> regions;
+    std::map<QObject*, int> count;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            regions[watched] += static_cast<QPaintEvent*>(event)->region();
+            ++count[watched];
+        }
+        return false;
+    }
+};
+
+// A shown main window whose first paint is over.
+void ShowAndSettle(wMain& w)
+{
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Whatever is still to paint goes in the same pass as this.
+    PaintRecorder first;
+    first.watch(w.picPad);
+    w.picPad->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.count[w.picPad] > 0; }, kWaitMs));
+}
+
+// What the window's backing store holds where the pad's image is shown:
+// the pixels as painted, part by part, not a fresh paint of the whole.
+QImage ShownPad(wMain& w)
+{
+    const QPoint at = w.picPad->mapTo(&w, QPoint(PadWidget::kFrame, PadWidget::kFrame));
+    return w.screen()
+        ->grabWindow(w.winId(), at.x(), at.y(), kPadWidth, kPadHeight)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A freehand step repaints the few pixels it drew, not the whole pad; what
+// the window shows after strokes and dragged previews is still the picture.
+TEST(PadWindow, DrawingRepaintsOnlyWhatChanged)
+{
+    TestClient client;
+    wMain& w = client.main();
+    ShowAndSettle(w);
+    PadMouse mouse(w);
+    PaintRecorder paints;
+    paints.watch(w.picPad);
+
+    const auto painted = [&](QPoint padPixel) {
+        return paints.regions[w.picPad].contains(padPixel + QPoint(PadWidget::kFrame, PadWidget::kFrame));
+    };
+
+    mouse.move({100, 100});
+    mouse.press({100, 100});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted(QPoint(100, 100)); }, kWaitMs));
+    paints.clear();
+    mouse.move({104, 103});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted(QPoint(102, 101)); }, kWaitMs));
+    const QRect repainted = paints.regions[w.picPad].boundingRect().translated(-PadWidget::kFrame, -PadWidget::kFrame);
+    EXPECT_TRUE(repainted.contains(QRect(100, 100, 5, 4))) << repainted.x() << "," << repainted.y();
+    EXPECT_LE(repainted.width() * repainted.height(), 20 * 20)
+        << repainted.width() << " x " << repainted.height() << " repainted for a step of 4 x 3";
+    mouse.release({104, 103});
+
+    // Wide strokes, then a box, a line and a circle dragged about, each place
+    // of the preview painted before it moves on, then released.
+    const auto paintedAgain = [&] {
+        paints.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count[w.picPad] > 0; }, kWaitMs));
+    };
+    mouse.clickButton("HUGEBRUSH");
+    mouse.drag({20, 300}, {480, 10});
+    mouse.drag({0, 0}, {506, 317});
+    for (const char* tool : {"BOX", "LINE", "CIRCLE"}) {
+        mouse.clickButton(tool);
+        mouse.move({200, 200});
+        mouse.press({200, 200});
+        for (const QPoint to : {QPoint(400, 300), QPoint(50, 20), QPoint(300, 120)}) {
+            mouse.move(to);
+            paintedAgain();
+        }
+        mouse.release({300, 120});
+        paintedAgain();
+    }
+    mouse.clickButton("FREEHAND");
+    paints.clear();
+    mouse.drag({300, 10}, {310, 15});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted(QPoint(305, 12)); }, kWaitMs));
+    const QImage shown = ShownPad(w);
+    ASSERT_EQ(shown.size(), PadImage(client).size());
+    EXPECT_TRUE(shown == PadImage(client));
+}
+
+// A replayed colour, brush, fill type or indicator colour that leaves the
+// palette's selection as it was touches no palette cell; a new selection
+// touches only the two cells whose frame changes.
+TEST(PadWindow, ReplayedControlsRepaintOnlyThePaletteCellsThatChange)
+{
+    TestClient client;
+    wMain& w = client.main();
+    ShowAndSettle(w);
+    PaintRecorder paints;
+    for (QLabel* cell : w.labPalette)
+        paints.watch(cell);
+    paints.watch(w.labColour);
+    const auto replay = [&](DrawCode code, std::initializer_list<double> values) {
+        DrawCommand command;
+        command.code = code;
+        std::copy(values.begin(), values.end(), command.values.begin());
+        client.session().OnDataArrival(
+            BuildFrame(DrawSpec(code).wordView(), RelayDrawData(code, 100000, EncodeDrawData(command))));
+    };
+    const auto cellsPainted = [&] {
+        QList<int> painted;
+        for (int i = 0; i < w.labPalette.size(); ++i)
+            if (paints.count[w.labPalette[i]] > 0)
+                painted.append(i);
+        return painted;
+    };
+
+    replay(DrawCode::DW, {1, 1});
+    replay(DrawCode::FT, {0});
+    replay(DrawCode::PA, {0});  // the cell already selected
+    replay(DrawCode::CC, {255});
+    // The indicator's new text colour is painted in the same pass as any cell.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count[w.labColour] > 0; }, kWaitMs));
+    EXPECT_EQ(cellsPainted(), QList<int>());
+    EXPECT_EQ(client.session().pad().pen().penWidth, 1);
+
+    paints.clear();
+    replay(DrawCode::PA, {5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count[w.labColour] > 0; }, kWaitMs));
+    EXPECT_EQ(cellsPainted(), QList<int>({0, 5}));
+    EXPECT_EQ(w.labPalette[5]->frameStyle(), int(QFrame::Box));
+    EXPECT_EQ(w.labPalette[0]->frameStyle(), int(QFrame::NoFrame));
 }
 
 TEST(PadWindow, ClickingThePressedToolOrBrushKeepsItPressed)

@@ -53,44 +53,38 @@ void DrawingPad::ReplaySnapshot(const DrawCommand&)
 void DrawingPad::ReplayUndo(const DrawCommand&)
 {
     Canvas() = m_undo;
-    Changed();
+    Changed(PadRect());
 }
 
 void DrawingPad::ReplaySegment(const DrawCommand& command)
 {
-    DrawSegment(Segments(), m_pen, Point(command, 0), Point(command, 2));
-    Changed();
+    Changed(DrawSegment(Segments(), m_pen, Point(command, 0), Point(command, 2)));
 }
 
 void DrawingPad::ReplayEllipse(const DrawCommand& command)
 {
-    DrawEllipse(Canvas(), m_pen, Point(command, 0), Point(command, 2));
-    Changed();
+    Changed(DrawEllipse(Canvas(), m_pen, Point(command, 0), Point(command, 2)));
 }
 
 void DrawingPad::ReplayRectangle(const DrawCommand& command)
 {
     const auto& v = command.values;
-    DrawRectangle(Canvas(), m_pen, v[0], v[1], v[2], v[3]);
-    Changed();
+    Changed(DrawRectangle(Canvas(), m_pen, v[0], v[1], v[2], v[3]));
 }
 
 void DrawingPad::ReplayEraser(const DrawCommand& command)
 {
-    DrawEraserDab(Canvas(), m_pen, Point(command, 0));
-    Changed();
+    Changed(DrawEraserDab(Canvas(), m_pen, Point(command, 0)));
 }
 
 void DrawingPad::ReplaySpray(const DrawCommand& command)
 {
-    DrawSprayBurst(Canvas(), m_pen, Point(command, 0), m_random);
-    Changed();
+    Changed(DrawSprayBurst(Canvas(), m_pen, Point(command, 0), m_random));
 }
 
 void DrawingPad::ReplayFlood(const DrawCommand& command)
 {
-    FloodKeepingStyle(Point(command, 0));
-    Changed();
+    Changed(FloodKeepingStyle(Point(command, 0)));
 }
 
 void DrawingPad::ReplayFillType(const DrawCommand& command)

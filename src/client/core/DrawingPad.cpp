@@ -45,10 +45,32 @@ QImage& DrawingPad::Canvas() const
     return m_image;
 }
 
-void DrawingPad::Changed()
+void DrawingPad::Changed(const QRect& drawn)
 {
+    const QRect previews = PreviewArea();
+    const QRect area = drawn | m_toldPreviewArea | previews;
+    m_toldPreviewArea = previews;
     if (changed)
-        changed();
+        changed(area);
+}
+
+QRect DrawingPad::PreviewArea() const
+{
+    // The widget paints previews with round caps and joins: half the pen
+    // beyond the geometry, and a pixel of rounding.
+    const auto reach = [](const QRectF& box, int width) {
+        const double r = width / 2.0 + 2;
+        return box.normalized().adjusted(-r, -r, r, r).toAlignedRect();
+    };
+    QRect area;
+    if (m_line.visible)
+        area |= reach(QRectF(m_line.start, m_line.end), m_line.width);
+    for (const ShapePreview* shape : {&m_box, &m_circle})
+        if (shape->visible)
+            area |= reach(QRectF(shape->left, shape->top, shape->width, shape->height), shape->outlineWidth);
+    if (m_eraser.visible)
+        area |= reach(QRectF(m_eraser.left, m_eraser.top, EraserPreview::kSize, EraserPreview::kSize), 1);
+    return area & PadRect();
 }
 
 void DrawingPad::Emit(DrawCode code, std::initializer_list<double> values)
@@ -103,6 +125,7 @@ void DrawingPad::PointerMove(PointerButtons held, double x, double y)
 {
     const ToolKey tool = m_controls.tool;
     bool shown = false;
+    QRect drawn;
     if (tool == ToolKey::Eraser) {
         m_eraser.left = x - EraserPreview::kSize / 2.0;
         m_eraser.top = y - EraserPreview::kSize / 2.0;
@@ -111,17 +134,17 @@ void DrawingPad::PointerMove(PointerButtons held, double x, double y)
     if (held == LeftButton) {
         switch (tool) {
         case ToolKey::Freehand:
-            DrawSegment(Segments(), m_pen, {m_oldX, m_oldY}, {x, y});
+            drawn = DrawSegment(Segments(), m_pen, {m_oldX, m_oldY}, {x, y});
             Emit(DrawCode::FH, {m_oldX, m_oldY, x, y});
             shown = true;
             break;
         case ToolKey::Eraser:
-            DrawEraserDab(Canvas(), m_pen, {x, y});
+            drawn = DrawEraserDab(Canvas(), m_pen, {x, y});
             Emit(DrawCode::ER, {x, y});
             shown = true;
             break;
         case ToolKey::Spray:
-            DrawSprayBurst(Canvas(), m_pen, {x, y}, m_random);
+            drawn = DrawSprayBurst(Canvas(), m_pen, {x, y}, m_random);
             Emit(DrawCode::SP, {x, y});
             shown = true;
             break;
@@ -146,19 +169,20 @@ void DrawingPad::PointerMove(PointerButtons held, double x, double y)
     m_oldX = x;
     m_oldY = y;
     if (shown)
-        Changed();
+        Changed(drawn);
 }
 
 void DrawingPad::PointerRelease(PointerButton button, double x, double y)
 {
     if (button != LeftButton && button != MiddleButton)
         return;
+    QRect drawn;
     switch (m_controls.tool) {
     case ToolKey::Line: {
         if (!m_line.visible)
             return;  // no drag of ours is in progress
         SnapshotAndSend();
-        DrawSegment(Segments(), m_pen, m_line.start, m_line.end);
+        drawn = DrawSegment(Segments(), m_pen, m_line.start, m_line.end);
         m_line.visible = false;
         Emit(DrawCode::LI, {m_line.start.x(), m_line.start.y(), m_line.end.x(), m_line.end.y()});
         break;
@@ -167,7 +191,7 @@ void DrawingPad::PointerRelease(PointerButton button, double x, double y)
         if (!m_circle.visible)
             return;
         SnapshotAndSend();
-        DrawEllipse(Canvas(), m_pen, {m_dragStartX, m_dragStartY}, {x, y});
+        drawn = DrawEllipse(Canvas(), m_pen, {m_dragStartX, m_dragStartY}, {x, y});
         m_circle.visible = false;
         Emit(DrawCode::CI, {m_dragStartX, m_dragStartY, x, y});
         break;
@@ -177,20 +201,20 @@ void DrawingPad::PointerRelease(PointerButton button, double x, double y)
         SnapshotAndSend();
         const double left = m_box.left, top = m_box.top;
         const double right = left + m_box.width - 1, bottom = top + m_box.height - 1;
-        DrawRectangle(Canvas(), m_pen, left, top, right, bottom);
+        drawn = DrawRectangle(Canvas(), m_pen, left, top, right, bottom);
         m_box.visible = false;
         Emit(DrawCode::BO, {left, top, right, bottom});
         break;
     }
     case ToolKey::Flood:
         SnapshotAndSend();
-        FloodKeepingStyle({x, y});
+        drawn = FloodKeepingStyle({x, y});
         Emit(DrawCode::FL, {x, y});
         break;
     default:
         return;
     }
-    Changed();
+    Changed(drawn);
 }
 
 // ---- bars and palette ---------------------------------------------------------------
@@ -221,14 +245,15 @@ void DrawingPad::ToolClick(ToolKey key)
     Changed();
 }
 
-void DrawingPad::FloodKeepingStyle(QPointF seed)
+QRect DrawingPad::FloodKeepingStyle(QPointF seed)
 {
     // The fill leaves the style solid. Every pad sets back the style it had
     // before, the one rule a receiver can follow: the toggle's state never
     // travels with "FL".
     const FillStyle remembered = m_pen.fillStyle;
-    FloodFill(Canvas(), m_pen, seed);
+    const QRect filled = FloodFill(Canvas(), m_pen, seed);
     m_pen.fillStyle = remembered;
+    return filled;
 }
 
 void DrawingPad::SetFillStyle(FillStyle style)
@@ -323,7 +348,7 @@ void DrawingPad::CreateUndoBuffer()
 void DrawingPad::Undo()
 {
     Canvas() = m_undo;
-    Changed();
+    Changed(PadRect());
     Emit(DrawCode::UN);
 }
 
@@ -352,7 +377,7 @@ void DrawingPad::Clear()
 {
     CancelDrag();
     Canvas().fill(Qt::white);
-    Changed();
+    Changed(PadRect());
 }
 
 void DrawingPad::ShowPicture(const QImage& picture)
@@ -361,7 +386,7 @@ void DrawingPad::ShowPicture(const QImage& picture)
     QPainter painter(&m_image);
     painter.drawImage(0, 0, picture);
     painter.end();
-    Changed();
+    Changed(PadRect());
 }
 
 } // namespace dv::client

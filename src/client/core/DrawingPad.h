@@ -121,7 +121,10 @@ public:
     Timer& tmrClearMessage() { return *m_clearTimer; }
 
     // Told after anything shown changed: the image, a preview or a control.
-    std::function<void()> changed;
+    // `area` is the part of the pad (in pad pixels) whose picture changed,
+    // the image or the previews above it (both the old and the new place of
+    // a preview that moved); empty when only controls changed.
+    std::function<void(const QRect& area)> changed;
 
     // ---- pointer events, in pad pixels ----
     void PointerPress(PointerButton button, double x, double y);
@@ -160,10 +163,14 @@ private:
     void Emit(DrawCode code, std::initializer_list<double> values = {});
     void SnapshotAndSend();
     void SelectPalette(int index, bool moveLinePreview);
-    void FloodKeepingStyle(QPointF seed);
+    QRect FloodKeepingStyle(QPointF seed);
     void SetFillStyle(FillStyle style);
     void SetPreviewWidths(int width);
-    void Changed();
+    // Tells `changed`: `drawn` (what the image took) with the previews'
+    // area as last told and as it is now.
+    void Changed(const QRect& drawn = {});
+    // Where the visible previews are painted, their pens' reach included.
+    QRect PreviewArea() const;
     // A stroke's segments share one painter on the image (beginning a painter
     // costs as much as drawing a short segment); every other use of the image,
     // from inside or out, goes through Canvas, which ends that painter first.
@@ -195,6 +202,7 @@ private:
     ShapePreview m_box;
     ShapePreview m_circle;
     EraserPreview m_eraser;
+    QRect m_toldPreviewArea;
     double m_oldX = 0, m_oldY = 0;
     double m_dragStartX = 0, m_dragStartY = 0;
     std::unique_ptr<Timer> m_clearTimer;

@@ -75,6 +75,12 @@ int PixelIndex(double value)
 {
     return static_cast<int>(std::floor(std::clamp(value, -1e6, 1e6)));
 }
+
+// What a shape with this geometry may change: the box widened by the reach.
+QRect Reach(const QRectF& box, double reach)
+{
+    return box.normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect() & PadRect();
+}
 } // namespace
 
 QImage BlankPadImage()
@@ -84,16 +90,21 @@ QImage BlankPadImage()
     return image;
 }
 
-void DrawSegment(QImage& image, const PenState& pen, QPointF a, QPointF b)
+QRect PadRect()
 {
-    QPainter painter(&image);
-    DrawSegment(painter, pen, a, b);
+    return {0, 0, kPadWidth, kPadHeight};
 }
 
-void DrawSegment(QPainter& painter, const PenState& pen, QPointF a, QPointF b)
+QRect DrawSegment(QImage& image, const PenState& pen, QPointF a, QPointF b)
+{
+    QPainter painter(&image);
+    return DrawSegment(painter, pen, a, b);
+}
+
+QRect DrawSegment(QPainter& painter, const PenState& pen, QPointF a, QPointF b)
 {
     if (!ClipSegment(a, b, Margin(pen)))
-        return;
+        return {};
     // A stroke's segments share one painter and mostly one pen: building a
     // QPen costs an allocation, so only a changed pen is set.
     const QPen& current = painter.pen();
@@ -104,9 +115,10 @@ void DrawSegment(QPainter& painter, const PenState& pen, QPointF a, QPointF b)
         painter.drawPoint(a);  // a line of no length would leave nothing
     else
         painter.drawLine(QLineF(a, b));
+    return Reach(QRectF(a, b), Margin(pen));
 }
 
-void DrawEraserDab(QImage& image, PenState& pen, QPointF centre)
+QRect DrawEraserDab(QImage& image, PenState& pen, QPointF centre)
 {
     const FillStyle remembered = pen.fillStyle;
     pen.fillColour = Qt::white;
@@ -114,11 +126,12 @@ void DrawEraserDab(QImage& image, PenState& pen, QPointF centre)
     PenState white = pen;
     white.penColour = Qt::white;
     const QPointF radius(kEraserRadius, kEraserRadius);
-    DrawEllipse(image, white, centre - radius, centre + radius);
+    const QRect drawn = DrawEllipse(image, white, centre - radius, centre + radius);
     pen.fillStyle = remembered;
+    return drawn;
 }
 
-void DrawSprayBurst(QImage& image, const PenState& pen, QPointF centre, RandomSource& random)
+QRect DrawSprayBurst(QImage& image, const PenState& pen, QPointF centre, RandomSource& random)
 {
     const int size = pen.penWidth >= 2 ? pen.penWidth - 1 : 1;
     const int x = PixelIndex(centre.x()), y = PixelIndex(centre.y());
@@ -133,9 +146,12 @@ void DrawSprayBurst(QImage& image, const PenState& pen, QPointF centre, RandomSo
                 row[px] = colour;
         }
     }
+    // Offsets -10..+9, each point `size` pixels from its top-left corner.
+    const int first = -10 - (size - 1) / 2;
+    return QRect(x + first, y + first, 19 + size, 19 + size) & PadRect();
 }
 
-void DrawRectangle(QImage& image, const PenState& pen, double left, double top, double right, double bottom)
+QRect DrawRectangle(QImage& image, const PenState& pen, double left, double top, double right, double bottom)
 {
     // An edge further out than the pen reaches stays invisible when pulled in
     // to just beyond that reach.
@@ -144,42 +160,46 @@ void DrawRectangle(QImage& image, const PenState& pen, double left, double top, 
     const auto inY = [m](double v) { return std::clamp(v, -m, kPadHeight + m); };
     const double x1 = inX(std::min(left, right)), x2 = inX(std::max(left, right));
     const double y1 = inY(std::min(top, bottom)), y2 = inY(std::max(top, bottom));
+    const QRectF box(x1, y1, x2 - x1, y2 - y1);
     QPainter painter(&image);
     ShapeTools(painter, pen);
-    painter.drawRect(QRectF(x1, y1, x2 - x1, y2 - y1));
+    painter.drawRect(box);
+    return Reach(box, m);
 }
 
-void DrawEllipse(QImage& image, const PenState& pen, QPointF corner1, QPointF corner2)
+QRect DrawEllipse(QImage& image, const PenState& pen, QPointF corner1, QPointF corner2)
 {
     if (corner1.x() == corner2.x())
-        return;
+        return {};
     const auto cut = [](double v) { return std::clamp(v, -kLargestShape, kLargestShape); };
     const double x1 = cut(std::min(corner1.x(), corner2.x())), x2 = cut(std::max(corner1.x(), corner2.x()));
     const double y1 = cut(std::min(corner1.y(), corner2.y())), y2 = cut(std::max(corner1.y(), corner2.y()));
     const QRectF box(x1, y1, x2 - x1, y2 - y1);
     const double m = Margin(pen);
     if (!box.adjusted(-m, -m, m, m).intersects(QRectF(0, 0, kPadWidth, kPadHeight)))
-        return;
+        return {};
     QPainter painter(&image);
     ShapeTools(painter, pen);
     painter.drawEllipse(box);
+    return Reach(box, m);
 }
 
-void FloodFill(QImage& image, PenState& pen, QPointF seed)
+QRect FloodFill(QImage& image, PenState& pen, QPointF seed)
 {
     pen.fillStyle = FillStyle::Solid;
     pen.fillColour = pen.penColour;
     if (!(seed.x() >= 0 && seed.x() < kPadWidth && seed.y() >= 0 && seed.y() < kPadHeight))
-        return;
+        return {};
     const int width = image.width(), height = image.height();
     const int sx = int(seed.x()), sy = int(seed.y());
     if (sx >= width || sy >= height)
-        return;
+        return {};
     const auto row = [&image](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); };
     const QRgb target = row(sy)[sx];
     const QRgb fill = pen.fillColour.rgb();
     if (target == fill)
-        return;
+        return {};
+    int filledLeft = sx, filledRight = sx, filledTop = sy, filledBottom = sy;
 
     struct Seed {
         int x, y;
@@ -197,6 +217,10 @@ void FloodFill(QImage& image, PenState& pen, QPointF seed)
         while (right + 1 < width && line[right + 1] == target)
             ++right;
         std::fill(line + left, line + right + 1, fill);
+        filledLeft = std::min(filledLeft, left);
+        filledRight = std::max(filledRight, right);
+        filledTop = std::min(filledTop, s.y);
+        filledBottom = std::max(filledBottom, s.y);
         // One seed for each run of the target colour next to the span.
         for (const int ny : {s.y - 1, s.y + 1}) {
             if (ny < 0 || ny >= height)
@@ -211,6 +235,7 @@ void FloodFill(QImage& image, PenState& pen, QPointF seed)
             }
         }
     }
+    return QRect(QPoint(filledLeft, filledTop), QPoint(filledRight, filledBottom));
 }
 
 } // namespace dv::client

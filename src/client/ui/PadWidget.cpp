@@ -62,6 +62,12 @@ const QImage& PadWidget::image() const
     return m_pad->image();
 }
 
+void PadWidget::showPadArea(const QRect& area)
+{
+    if (!area.isEmpty())
+        update(area.translated(kFrame, kFrame));
+}
+
 QPointF PadWidget::padPoint(const QMouseEvent* event) const
 {
     // Whole pixels, as the drawing commands carry them.
@@ -103,7 +109,9 @@ void PadWidget::paintEvent(QPaintEvent* event)
     if (!m_pad)
         return;
     QPainter painter(this);
-    painter.drawImage(kFrame, kFrame, m_pad->image());
+    // Only the part asked for: a stroke's step repaints a few hundred pixels.
+    const QRect area = event->rect() & contentsRect();
+    painter.drawImage(area.topLeft(), m_pad->image(), area.translated(-kFrame, -kFrame));
     painter.setClipRect(contentsRect());
     painter.translate(kFrame, kFrame);
 

@@ -21,6 +21,8 @@ public:
     void attach(DrawingPad& pad);
     // The image as the player sees it, previews left out.
     const QImage& image() const;
+    // Repaints this part of the pad (in pad pixels), and only that.
+    void showPadArea(const QRect& area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

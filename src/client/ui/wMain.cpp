@@ -346,7 +346,10 @@ void wMain::attachPad()
 {
     DrawingPad& pad = m_session->pad();
     picPad->attach(pad);
-    pad.changed = [this] { refreshPad(); };
+    pad.changed = [this](const QRect& area) {
+        picPad->showPadArea(area);
+        refreshPad();
+    };
     for (int k = 0; k < kToolButtonCount; ++k) {
         const auto key = ToolKey(k);
         connect(toolAction(key), &QAction::triggered, this, [this, key] {
@@ -372,9 +375,10 @@ void wMain::showClickedBars()
 {
     // The click toggled its button before the model had its say; a click on
     // the pressed tool or brush changes nothing in the model, yet released
-    // the button. Show the model's state whether or not it changed.
-    m_shownPadControls.reset();
+    // the button. Show the model's bars whether or not they changed.
     refreshPad();
+    showToolBar(m_session->pad().controls());
+    showBrushBar(m_session->pad().controls());
 }
 
 QAction* wMain::toolAction(ToolKey key) const
@@ -384,12 +388,34 @@ QAction* wMain::toolAction(ToolKey key) const
 
 void wMain::refreshPad()
 {
-    picPad->update();
+    // Each part is shown again only when it changed: a replayed frame that
+    // changes nothing, or only the pen, touches no palette cell.
     const PadControls& c = m_session->pad().controls();
-    if (m_shownPadControls == c)
-        return;
-    m_shownPadControls = c;
-    // The buttons show the model's state, also right after a click toggled them.
+    const std::optional<PadControls> was = std::exchange(m_shownPadControls, c);
+    if (!was || was->pressedTool != c.pressedTool || was->tool != c.tool ||
+        was->fillTypePressed != c.fillTypePressed || was->fillTypePicture != c.fillTypePicture)
+        showToolBar(c);
+    if (!was || was->pressedBrush != c.pressedBrush)
+        showBrushBar(c);
+    for (int index = 0; index < labPalette.size(); ++index) {
+        const bool selected = index == c.selectedPalette;
+        if (!was || selected != (index == was->selectedPalette))
+            labPalette[index]->setFrameStyle(selected ? QFrame::Box : QFrame::NoFrame);
+    }
+    if (!was || was->currentColour != c.currentColour || was->indicatorTextColour != c.indicatorTextColour) {
+        QPalette indicator = labColour->palette();
+        indicator.setColor(QPalette::Window, c.currentColour);
+        indicator.setColor(QPalette::WindowText, QColor::fromRgb(QRgb(c.indicatorTextColour)));
+        labColour->setPalette(indicator);
+    }
+    if (!was || was->clearMessageVisible != c.clearMessageVisible)
+        for (QLabel* label : labClearMessage)
+            label->setVisible(c.clearMessageVisible);
+}
+
+// The buttons show the model's state, also right after a click toggled them.
+void wMain::showToolBar(const PadControls& c)
+{
     for (int k = 0; k < kToolButtonCount; ++k) {
         const auto key = ToolKey(k);
         if (IsDrawingTool(key))
@@ -404,17 +430,13 @@ void wMain::refreshPad()
         fillType->setProperty("picture", picture);
     }
     tbrTools->setProperty("tag", QLatin1String(ToolKeyName(c.tool)));
+}
+
+void wMain::showBrushBar(const PadControls& c)
+{
     for (int position = 1; position <= kBrushCount; ++position)
         tbrBrushes->findChild<QAction*>(QLatin1String(kBrushes[position - 1].key))
             ->setChecked(position == c.pressedBrush);
-    for (int index = 0; index < labPalette.size(); ++index)
-        labPalette[index]->setFrameStyle(index == c.selectedPalette ? QFrame::Box : QFrame::NoFrame);
-    QPalette indicator = labColour->palette();
-    indicator.setColor(QPalette::Window, c.currentColour);
-    indicator.setColor(QPalette::WindowText, QColor::fromRgb(QRgb(c.indicatorTextColour)));
-    labColour->setPalette(indicator);
-    for (QLabel* label : labClearMessage)
-        label->setVisible(c.clearMessageVisible);
 }
 
 // The colour and file dialogs run the event loop: by the time the player

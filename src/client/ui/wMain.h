@@ -151,8 +151,10 @@ private:
     void buildChat(QWidget* central);
     // Tool and brush buttons, palette and pad to the session's pad model.
     void attachPad();
-    // Shows the pad model's state on the pad, bars, palette and clear labels.
+    // Shows the pad model's controls on the bars, palette and clear labels.
     void refreshPad();
+    void showToolBar(const PadControls& controls);
+    void showBrushBar(const PadControls& controls);
     // After a click on a tool or brush button.
     void showClickedBars();
     QAction* toolAction(ToolKey key) const;
