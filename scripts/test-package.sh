@@ -53,9 +53,10 @@ for f in usr/games/Doodlevox_Client usr/games/Doodlevox_Server \
   ! has "$server_deb" "$f" || fail "doodlevox-server holds /$f"
 done
 
-# A host gets Qt Core and Network, no graphics, sound or metafile libraries.
+# A host gets Qt Core, Network and WebSockets (the web port), no graphics,
+# sound or metafile libraries.
 server_depends=$(dpkg-deb -f "$server_deb" Depends)
-for p in libqt6core6 libqt6network6; do
+for p in libqt6core6 libqt6network6 libqt6websockets6; do
   [[ "$server_depends" == *"$p"* ]] || fail "doodlevox-server's Depends lacks $p"
 done
 for p in libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6svg6 libwmf libemf2svg; do

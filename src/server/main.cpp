@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     dv::ServerProgram::Options options;
     options.port = line.port;
+    options.webPort = line.webPort;
     dv::ServerProgram program(std::move(options));
     if (!program.start())
         return 1;

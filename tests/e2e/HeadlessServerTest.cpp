@@ -223,6 +223,7 @@ TEST_F(HeadlessServer, PlaysAGameReloadsOnHangupAndTellsEveryoneOnTerminate)
     const QStringList expected = {
         "[General] Settings read from " + QDir(m_dir.path()).canonicalPath() + "/Data/Server.ini",
         QStringLiteral("[Connections] Master socket ready and waiting for incoming connections..."),
+        QStringLiteral("[Connections] Players with a browser open http://127.0.0.1:2021/"),
         connected, connected,
         QStringLiteral("[General] Server details and settings reloaded."),
         connected,
@@ -452,7 +453,8 @@ TEST_F(HeadlessServer, HelpVersionAndBadArguments)
         QString standardError;
     } cases[] = {
         {{"--version"}, 0, "Doodlevox_Server 0.99.305\n", ""},
-        {{"--help"}, 0, "Usage: Doodlevox_Server [--headless] [--port N] [--log FILE] [--settings FILE]\n", ""},
+        {{"--help"}, 0,
+         "Usage: Doodlevox_Server [--headless] [--port N] [--web-port N] [--log FILE] [--settings FILE]\n", ""},
         {{"--headless", "--port"}, 2, "", "--port needs a port number\nTry Doodlevox_Server --help.\n"},
         {{"--headless", "--room"}, 2, "", "unknown argument: --room\n"},
         {{"--headless", "--settings"}, 2, "", "--settings needs a file\n"},

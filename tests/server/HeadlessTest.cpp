@@ -40,6 +40,7 @@ TEST(ServerCommandLine, PicksTheShellOrAnswersAtOnce)
         QString error;
         QString logFile = {};
         QString settingsFile = {};
+        std::optional<quint16> webPort = {};
     } cases[] = {
         {{}, Program::WithConsole, Mode::Console, {}, {}},
         {{"-platform", "offscreen"}, Program::WithConsole, Mode::Console, {}, {}}, // Qt's own, left to Qt
@@ -71,6 +72,11 @@ TEST(ServerCommandLine, PicksTheShellOrAnswersAtOnce)
         {{"--settings=c.ini", "--port", "2021"}, Program::Windowless, Mode::Headless, 2021, {}, {}, "c.ini"},
         {{"--settings"}, Program::Windowless, Mode::Error, {}, "--settings needs a file"},
         {{"--settings="}, Program::WithConsole, Mode::Error, {}, "--settings needs a file"},
+        {{"--web-port", "0"}, Program::WithConsole, Mode::Console, {}, {}, {}, {}, 0},
+        {{"--web-port=8080", "--port", "2020"}, Program::Windowless, Mode::Headless, 2020, {}, {}, {}, 8080},
+        {{"--web-port"}, Program::Windowless, Mode::Error, {}, "--web-port needs a port number"},
+        {{"--web-port", "65536"}, Program::Windowless, Mode::Error, {},
+         "--web-port: \"65536\" is not a port number (0 to 65535)"},
     };
     for (const auto& c : cases) {
         const ServerCommandLine line = ServerCommandLine::Parse(c.arguments, c.program);
@@ -80,6 +86,7 @@ TEST(ServerCommandLine, PicksTheShellOrAnswersAtOnce)
         EXPECT_EQ(line.error, c.error) << name;
         EXPECT_EQ(line.logFile, c.logFile) << name;
         EXPECT_EQ(line.settingsFile, c.settingsFile) << name;
+        EXPECT_EQ(line.webPort, c.webPort) << name;
     }
     EXPECT_EQ(ServerVersionLine(), "Doodlevox_Server 0.99.305");
 }

@@ -2,6 +2,7 @@
 
 #include "shared/Constants.h"
 #include "shared/Version.h"
+#include "server/web/WebDefaults.h"
 
 namespace dv {
 
@@ -25,11 +26,12 @@ ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments, Program
 {
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return {Mode::Help, {}, {}, {}, {}};
+            return {Mode::Help, {}, {}, {}, {}, {}};
         if (argument == QLatin1String("--version"))
-            return {Mode::Version, {}, {}, {}, {}};
+            return {Mode::Version, {}, {}, {}, {}, {}};
     }
     const ValueOption port{QLatin1String("--port"), QStringLiteral("--port needs a port number")};
+    const ValueOption webPort{QLatin1String("--web-port"), QStringLiteral("--web-port needs a port number")};
     const ValueOption log{QLatin1String("--log"), QStringLiteral("--log needs a file name")};
     const ValueOption settings{QLatin1String("--settings"), QStringLiteral("--settings needs a file")};
     ServerCommandLine line;
@@ -42,7 +44,7 @@ ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments, Program
             continue;
         }
         const ValueOption* option = nullptr;
-        for (const ValueOption* candidate : {&port, &log, &settings})
+        for (const ValueOption* candidate : {&port, &webPort, &log, &settings})
             if (argument == candidate->name || argument.startsWith(candidate->name + QLatin1Char('=')))
                 option = candidate;
         if (!option) {
@@ -61,6 +63,12 @@ ServerCommandLine ServerCommandLine::Parse(const QStringList& arguments, Program
         }
         bool ok = false;
         const uint number = value.toUInt(&ok);
+        if (option == &webPort) {
+            if (!ok || number > 65535)
+                return Failed(QStringLiteral("--web-port: \"%1\" is not a port number (0 to 65535)").arg(value));
+            line.webPort = quint16(number);
+            continue;
+        }
         if (!ok || number < 1 || number > 65535)
             return Failed(QStringLiteral("--port: \"%1\" is not a port number (1 to 65535)").arg(value));
         line.port = quint16(number);
@@ -84,8 +92,10 @@ QString ServerHelpText(ServerCommandLine::Program program)
 {
     const bool windowless = program == ServerCommandLine::Program::Windowless;
     const QString usage =
-        windowless ? QStringLiteral("Usage: doodlevox-server [--port N] [--log FILE] [--settings FILE]\n")
-                   : QStringLiteral("Usage: Doodlevox_Server [--headless] [--port N] [--log FILE] [--settings FILE]\n");
+        windowless
+            ? QStringLiteral("Usage: doodlevox-server [--port N] [--web-port N] [--log FILE] [--settings FILE]\n")
+            : QStringLiteral(
+                  "Usage: Doodlevox_Server [--headless] [--port N] [--web-port N] [--log FILE] [--settings FILE]\n");
     const QString shell = windowless
         ? QStringLiteral("The server runs without a window or display: every log entry is one\n"
                          "line on standard output; SIGHUP reloads Server.ini, SIGINT and SIGTERM\n"
@@ -97,10 +107,16 @@ QString ServerHelpText(ServerCommandLine::Program program)
                          "              line on standard output; SIGHUP reloads Server.ini,\n"
                          "              SIGINT and SIGTERM tell the players and end the server,\n"
                          "              SIGUSR1 reopens the log file\n");
-    return usage + QStringLiteral("Hosts one Doodlevox room on TCP port %1 unless told another.\n\n").arg(kGamePort) +
+    return usage +
+           QStringLiteral("Hosts one Doodlevox room on TCP port %1 unless told another; browsers join\n"
+                          "the same room through the web port, %2 unless told another.\n\n")
+               .arg(kGamePort)
+               .arg(kWebPort) +
            shell +
            QStringLiteral("\nOptions:\n") + headless +
            QStringLiteral("  --port N    listen on TCP port N (overrides Port in [Hosting])\n"
+                          "  --web-port N\n"
+                          "              serve browsers on port N, 0 for none (overrides Port in [Web])\n"
                        "  --log FILE  append the log to FILE instead of standard output\n"
                           "  --settings FILE\n"
                           "              read the settings from FILE\n"

@@ -17,6 +17,7 @@ struct ServerCommandLine {
 
     Mode mode = Mode::Console;
     std::optional<quint16> port; // --port N (or --port=N)
+    std::optional<quint16> webPort; // --web-port N; 0: no web port
     QString logFile;             // --log FILE, headless only
     QString settingsFile;        // --settings FILE; empty: the usual choice (SettingsFile.h)
     QString error;               // Mode::Error: what was wrong, for standard error

@@ -3,8 +3,11 @@
 #include "shared/shell/QtTimer.h"
 #include "server/core/ServerCore.h"
 #include "server/config/SettingsFile.h"
+#include "server/web/WebConnection.h"
+#include "server/web/WebSettings.h"
 
 #include <QCoreApplication>
+#include <QWebSocket>
 
 namespace dv {
 
@@ -23,6 +26,7 @@ ServerHost::ServerHost(Options options, ConsoleEffects& console)
 ServerHost::~ServerHost()
 {
     // The core goes first: it may still tell the console and the sockets.
+    m_webPort.reset();
     m_core.reset();
     m_network.reset();
 }
@@ -36,10 +40,39 @@ bool ServerHost::start()
         m_console.fatalError(QString::fromLatin1(kServerIni), BadPortText(iniPath));
         return false;
     }
+    const std::optional<web::WebPortSettings> webSettings = web::LoadWebSettings(iniPath, m_options.webPort);
+    if (!webSettings) {
+        m_console.fatalError(QString::fromLatin1(kServerIni), web::BadWebPortText(iniPath));
+        return false;
+    }
     m_network->setPort(*port);
     m_core->InitialiseMasterSocket();
     loadSettings();
-    return m_core->ScanWordlist(WordlistFolder(iniPath));
+    if (!m_core->ScanWordlist(WordlistFolder(iniPath)))
+        return false;
+    if (webSettings->port != 0)
+        openWebPort(*webSettings);
+    return true;
+}
+
+void ServerHost::openWebPort(web::WebPortSettings settings)
+{
+    settings.address = m_options.address;
+    m_webPort = std::make_unique<web::WebPort>(settings);
+    if (const std::optional<QString> error = m_webPort->listen()) {
+        m_console.log(LogKind::Connections, LogIcon::Error,
+                      QStringLiteral("The web port %1 could not be opened: %2").arg(settings.port).arg(*error));
+        m_webPort.reset();
+        return;
+    }
+    QObject::connect(m_webPort.get(), &web::WebPort::webSocketReady, m_webPort.get(), [this](QWebSocket* socket) {
+        const QString address = m_webPort->peerAddressOf(*socket);
+        m_network->offerConnection(std::make_unique<web::WebConnection>(socket), address, Transport::WebSocket);
+    });
+    m_console.log(LogKind::Connections, LogIcon::Information,
+                  QStringLiteral("Players with a browser open http://%1:%2/")
+                      .arg(m_network->localAddress())
+                      .arg(m_webPort->serverPort()));
 }
 
 void ServerHost::loadSettings()
@@ -52,6 +85,8 @@ void ServerHost::loadSettings()
 
 void ServerHost::end()
 {
+    if (m_webPort)
+        m_webPort->close();
     m_network->shutdown();
     QCoreApplication::exit(0);
 }

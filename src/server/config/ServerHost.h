@@ -7,7 +7,8 @@
 //
 //   constructed   the core over the sockets, reporting to the console
 //   start()       the settings file named in the log, port chosen, listener
-//                 opened, Server.ini read, word lists scanned
+//                 opened, Server.ini read, word lists scanned, the web port
+//                 opened (its address logged for players with a browser)
 //   end()         after "Quit": what it queued written out, sockets closed,
 //                 the event loop ended with status 0
 
@@ -26,6 +27,10 @@ class ConsoleEffects;
 class RandomSource;
 class ServerCore;
 class TimerFactory;
+namespace web {
+class WebPort;
+struct WebPortSettings;
+}
 
 class ServerHost {
 public:
@@ -37,6 +42,8 @@ public:
         // Told the file each time Server.ini is read, for keys a shell reads
         // itself (the console's links).
         std::function<void(const QString& iniPath)> settingsRead;
+        // --web-port; without it the settings file's [Web] Port. 0: no web port.
+        std::optional<quint16> webPort;
     };
 
     ServerHost(Options options, ConsoleEffects& console);
@@ -44,9 +51,10 @@ public:
     ServerHost(const ServerHost&) = delete;
     ServerHost& operator=(const ServerHost&) = delete;
 
-    // False when the port setting is not a port or the word lists cannot be
+    // False when a port setting is not a port or the word lists cannot be
     // scanned: the console was given the fatal error and the program must
-    // end with status 1.
+    // end with status 1. A web port that cannot be opened is logged; the
+    // game port still runs.
     bool start();
     // Server.ini read again; the word lists stay.
     void loadSettings();
@@ -54,14 +62,19 @@ public:
 
     ServerCore& core() { return *m_core; }
     ServerNetwork& network() { return *m_network; }
+    // The web port when it is open.
+    web::WebPort* webPort() { return m_webPort.get(); }
 
 private:
+    void openWebPort(web::WebPortSettings settings);
+
     Options m_options;
     ConsoleEffects& m_console;
     std::unique_ptr<TimerFactory> m_ownTimers;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<ServerNetwork> m_network;
     std::unique_ptr<ServerCore> m_core;
+    std::unique_ptr<web::WebPort> m_webPort;
 };
 
 } // namespace dv

@@ -5,6 +5,7 @@
 // takes the lowest free slot or, when none is free, a new one at the end.
 
 #include "server/core/FloodControl.h"
+#include "server/core/ServerEffects.h"
 #include "shared/FrameReader.h"
 #include "shared/Timer.h"
 
@@ -52,6 +53,7 @@ struct ConnectionSlot {
     // Kept beside the design's fields so the core never reads the console back.
     QString rowKey;    // "id" + connectionId
     QString ipAddress; // the peer's address, read at accept
+    Transport transport = Transport::Tcp; // named in its row's status and log lines
     QString rowName;   // what the row's Name cell shows
     bool pictureSent = false; // the picture so far went out after its user list
     std::unique_ptr<Timer> tmrPingPong;

@@ -223,7 +223,7 @@ std::int32_t ServerCore::NextConnectionId()
     return m_lastConnectionId;
 }
 
-void ServerCore::connectionRequested(const QString& peerAddress)
+void ServerCore::connectionRequested(const QString& peerAddress, Transport transport)
 {
     EventScope scope(*this);
     if (m_denying) {
@@ -235,7 +235,7 @@ void ServerCore::connectionRequested(const QString& peerAddress)
         refuseConnection(peerAddress, refusal);
         return;
     }
-    InitSlot(NextConnectionId(), peerAddress);
+    InitSlot(NextConnectionId(), peerAddress, transport);
 }
 
 bool ServerCore::isExempt(const QString& address) const
@@ -278,7 +278,7 @@ void ServerCore::refuseConnection(const QString& address, const char* text)
     m_unloggedRefusals = 0;
 }
 
-void ServerCore::InitSlot(std::int32_t connectionId, const QString& address)
+void ServerCore::InitSlot(std::int32_t connectionId, const QString& address, Transport transport)
 {
     const int slot = m_slots.takeFreeSlot();
     ConnectionSlot& s = m_slots[slot];
@@ -313,10 +313,12 @@ void ServerCore::InitSlot(std::int32_t connectionId, const QString& address)
     s.connectionId = connectionId;
     s.rowKey = RowKey(connectionId);
     s.ipAddress = address;
+    s.transport = transport;
     s.rowName = Text(texts::kUnknownUser);
     ++m_connectionCount;
     m_console.addRow(
-        {s.rowKey, slot, texts::SlotText(slot), address, s.rowName, Text(texts::kConnecting), 0, false});
+        {s.rowKey, slot, texts::SlotText(slot), address, s.rowName,
+         texts::ViaTransport(Text(texts::kConnecting), transport), 0, false});
     m_console.setConnectionCount(m_connectionCount);
 }
 
@@ -605,7 +607,7 @@ void ServerCore::setRow(int slot, const QString& name, const QString& status)
     ConnectionSlot& s = m_slots[slot];
     if (!name.isEmpty())
         s.rowName = name;
-    m_console.updateRow(s.rowKey, name, status);
+    m_console.updateRow(s.rowKey, name, status.isEmpty() ? status : texts::ViaTransport(status, s.transport));
 }
 
 // ---- dispatcher ---------------------------------------------------------------------
@@ -652,7 +654,7 @@ void ServerCore::onGreeting(int slot, const Fields& fields)
         s.clientVersion = version;
         setRow(slot, QString(), Text(texts::kWaitingForLogin));
         m_console.log(LogKind::Connections, LogIcon::Information,
-                      texts::ClientConnected(version, s.ipAddress));
+                      texts::ViaTransport(texts::ClientConnected(version, s.ipAddress), s.transport));
         SendDATA(slot, msg::Build(s2c::Greeting, {ShortVersionText()}));
     } else {
         m_console.log(LogKind::Connections, LogIcon::Information, texts::OldVersion(versionText));

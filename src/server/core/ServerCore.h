@@ -72,8 +72,9 @@ public:
     void InitialiseMasterSocket();
 
     // ---- network events ----------------------------------------------------------
-    // A connection request from this address waits at the listener.
-    void connectionRequested(const QString& peerAddress);
+    // A connection request from this address waits at the listener (or, for
+    // another transport, at the network shell).
+    void connectionRequested(const QString& peerAddress, Transport transport = Transport::Tcp);
     void dataArrived(int slot, QByteArrayView bytes);
     void peerClosed(int slot);
     void socketError(int slot, const SocketError& error);
@@ -136,7 +137,7 @@ private:
     static const Command* FindCommand(QByteArrayView word);
 
     std::int32_t NextConnectionId();
-    void InitSlot(std::int32_t connectionId, const QString& address);
+    void InitSlot(std::int32_t connectionId, const QString& address, Transport transport);
     // The text a new connection from this address is refused with; null when
     // it may come in.
     const char* admissionRefusal(const QString& address) const;

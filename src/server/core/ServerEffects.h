@@ -26,6 +26,10 @@ struct FailedWrite {
     SocketError error;
 };
 
+// How a connection reaches the room: the game port's TCP, or a browser's
+// WebSocket on the web port.
+enum class Transport { Tcp, WebSocket };
+
 enum class ListenerState { Accept = 0, Deny = 1, Offline = 2 };
 
 // Codes of the "_MASTERSTATE" panel: 1 and 2 show "ACCEPT", 3 "DENY",

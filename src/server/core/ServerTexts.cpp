@@ -45,6 +45,11 @@ QString ClientConnected(std::int64_t version, const QString& ipAddress)
     return QStringLiteral("Doodlevox client (v%1) connected, from IP address: ").arg(version) + ipAddress;
 }
 
+QString ViaTransport(const QString& text, Transport transport)
+{
+    return transport == Transport::WebSocket ? text + QStringLiteral(" (browser)") : text;
+}
+
 QString OldVersion(const QByteArray& data)
 {
     return QStringLiteral("A Doodlevox client was declined connection because it was an earlier version: ") +

@@ -79,6 +79,8 @@ QString SocketErrorLine(int slot, const SocketError& error);
 QString MasterSocketError(const SocketError& error);
 QString ConnectionClosed(const QString& name, const QByteArray& reason);
 QString ClientConnected(std::int64_t version, const QString& ipAddress);
+// A row status or log line of a connection, naming a browser's transport.
+QString ViaTransport(const QString& text, Transport transport);
 QString OldVersion(const QByteArray& data);
 QString UnknownData(const QByteArray& nickname, const QByteArray& frame);
 QString ReceiveOverflow(const QByteArray& nickname, qsizetype bound);

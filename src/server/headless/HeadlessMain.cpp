@@ -13,7 +13,7 @@ ServerCommandLine ParseArguments(int argc, char** argv, ServerCommandLine::Progr
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const ServerCommandLine line = ServerCommandLine::Parse(arguments, program);
+    ServerCommandLine line = ServerCommandLine::Parse(arguments, program);
     SetServerIniPath(line.settingsFile); // --settings: the file every read of the settings uses
     return line;
 }
@@ -45,6 +45,7 @@ int RunHeadless(int argc, char** argv, const ServerCommandLine& line)
     QCoreApplication app(argc, argv);
     HeadlessServer::Options options;
     options.host.port = line.port;
+    options.host.webPort = line.webPort;
     options.logFile = line.logFile;
     HeadlessServer server(std::move(options));
     if (!server.start())

@@ -145,6 +145,12 @@ QTcpSocket* ServerNetwork::socketOf(int slot) const
     return it == m_connections.end() ? nullptr : it->second->socket();
 }
 
+OtherConnection* ServerNetwork::otherOf(int slot) const
+{
+    const auto it = m_others.find(slot);
+    return it == m_others.end() ? nullptr : it->second.get();
+}
+
 quint16 ServerNetwork::serverPort() const
 {
     return m_server->serverPort();
@@ -164,6 +170,21 @@ void ServerNetwork::shutdown()
         m_writes.attach(slot, nullptr);
     }
     m_connections.clear();
+    for (auto& [slot, connection] : m_others) {
+        m_writes.attach(slot, nullptr);
+        connection.release()->end(false);
+    }
+    m_others.clear();
+}
+
+void ServerNetwork::offerConnection(std::unique_ptr<OtherConnection> connection, const QString& peerAddress,
+                                    Transport transport)
+{
+    m_pendingOther = std::move(connection);
+    if (m_core && m_server->isListening())
+        m_core->connectionRequested(peerAddress, transport);
+    if (m_pendingOther)
+        m_pendingOther.release()->end(true);
 }
 
 void ServerNetwork::acceptPending()
@@ -212,6 +233,20 @@ void ServerNetwork::offer(QTcpSocket* socket)
 
 bool ServerNetwork::acceptConnection(int slot)
 {
+    if (m_pendingOther) {
+        OtherConnection* connection = m_pendingOther.get();
+        m_others[slot] = std::move(m_pendingOther);
+        m_writes.attach(slot, connection);
+        connection->arrived = [this, slot, connection](QByteArrayView bytes) {
+            if (m_core && otherOf(slot) == connection)
+                m_core->dataArrived(slot, bytes);
+        };
+        connection->closed = [this, slot, connection] {
+            if (m_core && otherOf(slot) == connection)
+                m_core->peerClosed(slot);
+        };
+        return true;
+    }
     QTcpSocket* socket = std::exchange(m_pendingRequest, nullptr);
     if (!socket)
         return false;
@@ -230,6 +265,12 @@ bool ServerNetwork::acceptConnection(int slot)
 
 void ServerNetwork::refuseConnection(QByteArrayView farewellFrame)
 {
+    if (m_pendingOther) {
+        const QByteArrayView pieces[] = {farewellFrame};
+        const bool sent = !m_pendingOther->send(pieces);
+        m_pendingOther.release()->end(!sent);
+        return;
+    }
     QTcpSocket* socket = std::exchange(m_pendingRequest, nullptr);
     if (!socket)
         return;
@@ -239,6 +280,10 @@ void ServerNetwork::refuseConnection(QByteArrayView farewellFrame)
 
 void ServerNetwork::setReading(int slot, bool on)
 {
+    if (OtherConnection* other = otherOf(slot)) {
+        other->setReading(on);
+        return;
+    }
     if (!on) {
         m_notReading.insert(slot);
         return;
@@ -263,12 +308,22 @@ std::vector<FailedWrite> ServerNetwork::writeToEach(std::span<const int> receive
 qint64 ServerNetwork::unsentBytes(int slot) const
 {
     const QTcpSocket* socket = socketOf(slot);
-    return m_writes.queuedBytes(slot) + (socket ? socket->bytesToWrite() : 0);
+    const OtherConnection* other = otherOf(slot);
+    return m_writes.queuedBytes(slot) + (socket ? socket->bytesToWrite() : 0) + (other ? other->waiting() : 0);
 }
 
 void ServerNetwork::closeConnection(int slot)
 {
     m_notReading.remove(slot);
+    if (const auto other = m_others.find(slot); other != m_others.end()) {
+        std::unique_ptr<OtherConnection> connection = std::move(other->second);
+        m_others.erase(other);
+        // What the closing event wrote to it still goes first (a farewell frame).
+        const bool intact = m_writes.flushSlot(slot);
+        m_writes.attach(slot, nullptr);
+        connection.release()->end(!intact);
+        return;
+    }
     const auto it = m_connections.find(slot);
     if (it == m_connections.end()) {
         m_writes.attach(slot, nullptr);

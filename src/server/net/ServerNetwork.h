@@ -29,8 +29,12 @@
 //   on the request that still waits. A failed accept (no descriptor left) is
 //   the listener's socket error (slot 0); it takes connections again a
 //   second later.
+// - Connections of another transport (a browser's WebSocket) are offered to
+//   the core like a TCP request while the listener is open; one it takes is
+//   a slot like any other, written to through the same write path.
 
 #include "shared/Constants.h"
+#include "server/net/OtherConnection.h"
 #include "server/net/WritePath.h"
 #include "server/core/ServerEffects.h"
 
@@ -65,6 +69,11 @@ public:
     ~ServerNetwork() override;
 
     void setCore(ServerCore* core) { m_core = core; }
+    // Asks the core to take a connection of another transport, as it is
+    // asked for each TCP request; one it does not take, or that comes while
+    // the listener is closed, is ended.
+    void offerConnection(std::unique_ptr<OtherConnection> connection, const QString& peerAddress,
+                         Transport transport);
     // The port the listener opens next (the settings name it after construction).
     void setPort(quint16 port) { m_port = port; }
     // The port actually listened on (useful when 0 was asked for).
@@ -103,6 +112,7 @@ private:
     void onDisconnected(int slot, QTcpSocket* socket);
     void onSocketError(int slot, QTcpSocket* socket);
     QTcpSocket* socketOf(int slot) const;
+    OtherConnection* otherOf(int slot) const;
 
     ServerCore* m_core = nullptr;
     QTcpServer* m_server;
@@ -114,6 +124,8 @@ private:
     WritePath m_writes;
     qint64 m_sends = 0;
     QTcpSocket* m_pendingRequest = nullptr; // the request the core is deciding on
+    std::unordered_map<int, std::unique_ptr<OtherConnection>> m_others; // by slot
+    std::unique_ptr<OtherConnection> m_pendingOther; // the other request the core is deciding on
 };
 
 } // namespace dv

@@ -37,7 +37,7 @@ bool ServerProgram::start()
     m_window->setSplash(splash);
     ServerHost::Options host{
         m_options.port, m_options.address, m_options.timers,
-        [this](const QString& iniPath) { m_window->setLinks(ReadLinkSettings(iniPath)); }};
+        [this](const QString& iniPath) { m_window->setLinks(ReadLinkSettings(iniPath)); }, m_options.webPort};
     m_host = std::make_unique<ServerHost>(std::move(host), *m_window);
     connect(m_window.get(), &wMain::reloadSettingsRequested, this, &ServerProgram::reloadSettings);
     // The sockets go with the window; what "Quit" queued is written first.

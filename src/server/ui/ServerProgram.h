@@ -24,6 +24,7 @@ public:
         QHostAddress address = QHostAddress::Any;
         Dialogs* dialogs = nullptr;     // StandardDialogs() when not given
         TimerFactory* timers = nullptr; // QTimer-backed when not given
+        std::optional<quint16> webPort; // as ServerHost's
     };
 
     explicit ServerProgram(Options options);

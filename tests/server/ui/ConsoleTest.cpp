@@ -73,7 +73,7 @@ protected:
     bool startServer(quint16 port = 0)
     {
         program = std::make_unique<dv::ServerProgram>(
-            dv::ServerProgram::Options{port, QHostAddress::LocalHost, &dialogs, &clock});
+            dv::ServerProgram::Options{port, QHostAddress::LocalHost, &dialogs, &clock, quint16(0)});
         return program->start();
     }
     dv::wMain& console() { return program->window(); }
