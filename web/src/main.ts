@@ -97,6 +97,10 @@ frame.addEventListener("pointerdown", (e) => {
   activePointer = e.pointerId;
   frame.setPointerCapture(e.pointerId);
   e.preventDefault();
+  // The pointer is where it presses: a finger (or a mouse that was not over
+  // the pad) has no earlier moves, so a freehand stroke would otherwise start
+  // with a line from wherever the last one ended.
+  pad.pointerMove(false, ...padPoint(e));
   pad.pointerPress(...padPoint(e));
 });
 frame.addEventListener("pointermove", (e) => {
