@@ -15,7 +15,7 @@ try {
       await page.type("#nickname", nickname + (name === "phone" ? "P" : ""));
       await page.click("#connect");
       await page.waitForFunction(() => document.body.dataset.phase === "InRoom", { timeout: 10000 });
-      await new Promise((r) => setTimeout(r, 500));
+      await new Promise((r) => setTimeout(r, 1500));
     }
     await page.screenshot({ path: path.join(outdir, `web-${name}.png`), fullPage: name === "phone" });
     await page.close();
