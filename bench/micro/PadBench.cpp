@@ -9,10 +9,17 @@
 //   Replay/Memory100k        100 000 frames; the counter rss_growth_kib is the
 //                            resident size after them minus after the first
 //                            10 000 (flat memory: about 0).
+//   Replay/OnWidget          freehand frames one at a time through the session,
+//                            the pad and a shown PadWidget, each followed by
+//                            the repaint it asked for;
+//   Reference/BareWidget     the same segments drawn with one QPainter on an
+//                            image, each followed by one update() of the same
+//                            rectangle on a widget that paints that image.
 
 #include "NullClientView.h"
 #include "client/core/ClientSession.h"
 #include "client/core/PadOperations.h"
+#include "client/ui/PadWidget.h"
 
 #include "shared/Drawing.h"
 #include "shared/Frame.h"
@@ -20,8 +27,10 @@
 #include "shared/Timer.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -244,13 +253,78 @@ void Memory100k(benchmark::State& state)
 }
 BENCHMARK(Memory100k)->Name("Replay/Memory100k")->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- the widget ------------------------------------------------------------------------
+
+constexpr int kWidgetStroke = 2000;
+
+// Shows the widget and waits until its first paint is over.
+void ShowSettled(QWidget& widget)
+{
+    widget.show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+void ReplayOnWidget(benchmark::State& state)
+{
+    std::vector<QByteArray> frames;
+    for (const Segment& s : Scribble(kWidgetStroke))
+        frames.push_back(RelayedStream({s}));
+    Receiver receiver;
+    PadWidget widget;
+    widget.attach(receiver.session.pad());
+    receiver.session.pad().changed = [&widget](const QRect& area) { widget.showPadArea(area); };
+    ShowSettled(widget);
+    for ([[maybe_unused]] auto _ : state) {
+        for (const QByteArray& frame : frames) {
+            receiver.session.OnDataArrival(frame);
+            QCoreApplication::processEvents();
+        }
+    }
+    receiver.session.pad().changed = nullptr;
+    state.SetItemsProcessed(state.iterations() * kWidgetStroke);
+}
+BENCHMARK(ReplayOnWidget)->Name("Replay/OnWidget")->Unit(benchmark::kMillisecond);
+
+// An image in a widget that paints the part asked for.
+class BarePad final : public QWidget {
+public:
+    BarePad() { setFixedSize(PadWidget::kOuterWidth, PadWidget::kOuterHeight); }
+    QImage image = BlankPadImage();
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.drawImage(event->rect().topLeft(), image, event->rect());
+    }
+};
+
+void BareWidget(benchmark::State& state)
+{
+    const std::vector<Segment> segments = Scribble(kWidgetStroke);
+    BarePad pad;
+    ShowSettled(pad);
+    for ([[maybe_unused]] auto _ : state) {
+        QPainter painter(&pad.image);
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (const Segment& s : segments) {
+            painter.drawLine(QLineF(s.from, s.to));
+            pad.update(QRectF(s.from, s.to).normalized().adjusted(-4, -4, 4, 4).toAlignedRect());
+            QCoreApplication::processEvents();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWidgetStroke);
+}
+BENCHMARK(BareWidget)->Name("Reference/BareWidget")->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The session's transcript is a text document: it needs a GUI application.
+    // The session's transcript is a text document, the pad a widget.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

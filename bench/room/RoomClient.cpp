@@ -1,0 +1,37 @@
+// The real client, started on a settings file of its own, connected to a
+// room at once and closed after a while:
+//   dv_roomclient HOST PORT SECONDS
+// Run it under a virtual display with /usr/bin/time -v to measure what the
+// client costs in a busy room.
+
+#include "client/ui/ClientApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: dv_roomclient HOST PORT SECONDS\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    dv::client::StartOptions options;
+    options.settingsPath = home.filePath(QStringLiteral("Client.ini"));
+    options.showSplash = false;
+    QFile settings(options.settingsPath);
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("[Player Information]\nNickname=Watcher\n") < 0)
+        return 1;
+    settings.close();
+    auto client = dv::client::StartClient(options);
+    client->connection.setPort(quint16(std::atoi(argv[2])));
+    client->session.ConnectToServer(QByteArray(argv[1]));
+    QTimer::singleShot(std::atoi(argv[3]) * 1000, &app, &QApplication::quit);
+    return app.exec();
+}
