@@ -149,7 +149,14 @@ protected:
             },
             kWaitMs);
     }
-    void signal(int number) { ASSERT_EQ(::kill(pid_t(m_server.processId()), number), 0); }
+    // A server that never started has process id 0, and kill(0, ...) would
+    // signal this test's whole process group (ctest with it).
+    void signal(int number)
+    {
+        const pid_t pid = pid_t(m_server.processId());
+        ASSERT_GT(pid, 0) << "the server is not running";
+        ASSERT_EQ(::kill(pid, number), 0);
+    }
     void expectCleanExit()
     {
         // The process may have ended already while the players waited.
