@@ -386,7 +386,7 @@ void wMain::addRow(const ConsoleRow& row)
     item->setData(ColNum, kSlotRole, row.slot);
     item->setText(ColIp, row.ipAddress);
     item->setText(ColName, Printable(row.name));
-    item->setText(ColStatus, row.status);
+    setStatusText(item, row.status);
     // The listener's total is shown only once something has arrived.
     if (row.slot != 0 || row.bytesReceived != 0)
         item->setText(ColBytes, FormatThousands(row.bytesReceived));
@@ -408,7 +408,15 @@ void wMain::updateRow(const QString& key, const QString& name, const QString& st
     if (!name.isEmpty())
         item->setText(ColName, Printable(name));
     if (!status.isEmpty())
-        item->setText(ColStatus, status);
+        setStatusText(item, status);
+}
+
+// A status often runs past its column and is cut short, hiding its end (the
+// " (browser)" of a browser's row): the whole text is the cell's tooltip.
+void wMain::setStatusText(QTreeWidgetItem* item, const QString& status)
+{
+    item->setText(ColStatus, status);
+    item->setToolTip(ColStatus, status);
 }
 
 void wMain::setRowBytes(const QString& key, std::int64_t bytes)

@@ -137,6 +137,7 @@ private:
     // The row the operator acts on; nullptr for the listener's row or none.
     QTreeWidgetItem* selectedConnectionRow() const;
     std::int32_t connectionIdOf(const QTreeWidgetItem* row) const;
+    static void setStatusText(QTreeWidgetItem* item, const QString& status);
     void updateOpMenu();
     void scheduleRefresh();
     void refresh();

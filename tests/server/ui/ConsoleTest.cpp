@@ -299,6 +299,9 @@ TEST_F(ConsoleTest, OfflineThenAcceptLetsClientsInAgain)
     ASSERT_TRUE(waitForRows(2));
     EXPECT_EQ(rowOf(1)->text(0), "#001");
     EXPECT_EQ(rowOf(1)->text(2), "Unknown User");
+    // A status longer than its column is cut short on screen; its tooltip holds all of it.
+    EXPECT_FALSE(rowOf(1)->text(3).isEmpty());
+    EXPECT_EQ(rowOf(1)->toolTip(3), rowOf(1)->text(3));
     EXPECT_EQ(panel(console::kPanelConnections), "Connections: 1");
 }
 
