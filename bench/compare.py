@@ -30,13 +30,14 @@ SERVER_PORT = 2020
 # The server's splash stays this long (1500 ms), with a margin.
 SPLASH_SECONDS = 1.7
 
-# name, load generator arguments, the figure compared, whether higher is better
+# name, load generator arguments, the figures compared
 SCENARIOS = {
-    "fanout10": (["--scenario", "fanout", "--receivers", "10"], "frames_per_s", True),
-    "fanout40": (["--scenario", "fanout", "--receivers", "40"], "frames_per_s", True),
-    "latency": (["--scenario", "latency", "--receivers", "40", "--rate", "500", "--seconds", "10"], "p99_us", False),
-    "storm": (["--scenario", "storm", "--connections", "200"], "seconds", False),
-    "idle": (["--scenario", "idle", "--connections", "200", "--seconds", "25"], "kib_per_connection", False),
+    "fanout10": (["--scenario", "fanout", "--receivers", "10"], ["frames_per_s"]),
+    "fanout40": (["--scenario", "fanout", "--receivers", "40"], ["frames_per_s"]),
+    "latency": (["--scenario", "latency", "--receivers", "40", "--rate", "500", "--seconds", "10"],
+                ["p99_us", "p999_us"]),
+    "storm": (["--scenario", "storm", "--connections", "200"], ["seconds"]),
+    "idle": (["--scenario", "idle", "--connections", "200", "--seconds", "25"], ["kib_per_connection"]),
 }
 
 
@@ -100,7 +101,7 @@ def run_once(bin_dir, target, scenario, timeout):
     else:
         proc, port = start_reference(bin_dir, nagle=target == "reference-nagle")
     try:
-        args, _, _ = SCENARIOS[scenario]
+        args, _ = SCENARIOS[scenario]
         if scenario.startswith("fanout") and FANOUT_FRAMES[0]:
             args = args + ["--frames", str(FANOUT_FRAMES[0])]
         cmd = [*PIN["load"], os.path.join(bin_dir, "dv_loadgen"), *args, "--port", str(port), "--label", target,
@@ -164,7 +165,8 @@ def main():
                     raw.write(json.dumps(result) + "\n")
                     raw.flush()
                 if result.get("ok"):
-                    results.setdefault((scenario, target), []).append(result[SCENARIOS[scenario][1]])
+                    for figure in SCENARIOS[scenario][1]:
+                        results.setdefault((scenario, figure, target), []).append(result[figure])
 
     print()
     if loads:
@@ -176,14 +178,13 @@ def main():
           " | ".join(f"server / {r}" for r in references) + " |")
     print("|---|---|" + "---|" * (len(targets) + len(references)))
     for scenario in scenarios:
-        figure = SCENARIOS[scenario][1]
-        medians = {t: statistics.median(results[(scenario, t)]) if (scenario, t) in results else None
-                   for t in targets}
-        cells = [f"{medians[t]:.4g} (n={len(results.get((scenario, t), []))})" if medians[t] is not None else "failed"
-                 for t in targets]
-        ratios = [f"{medians['server'] / medians[r]:.2f}" if medians.get("server") is not None and medians[r] else ""
-                  for r in references]
-        print(f"| {scenario} | {figure} | " + " | ".join(cells + ratios) + " |")
+        for figure in SCENARIOS[scenario][1]:
+            runs = {t: results.get((scenario, figure, t), []) for t in targets}
+            medians = {t: statistics.median(runs[t]) if runs[t] else None for t in targets}
+            cells = [f"{medians[t]:.4g} (n={len(runs[t])})" if medians[t] is not None else "failed" for t in targets]
+            ratios = [f"{medians['server'] / medians[r]:.2f}" if medians.get("server") is not None and medians[r] else ""
+                      for r in references]
+            print(f"| {scenario} | {figure} | " + " | ".join(cells + ratios) + " |")
 
 
 if __name__ == "__main__":
