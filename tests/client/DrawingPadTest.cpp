@@ -482,14 +482,15 @@ TEST_F(Tools, ClearNeedsASecondClickWithinTwoSeconds)
 class Replay : public ::testing::Test, public SessionFixture {
 protected:
     // Logged in as 100001 with another player in the room.
-    void joinRoomOfTwo()
+    void joinRoomOfTwo() { joinRoomOfTwo(*this, 100001); }
+    static void joinRoomOfTwo(SessionFixture& client, std::int32_t id)
     {
-        logIn(100001);
+        client.logIn(id);
         for (const QByteArray& frame :
              msg::BuildGroups(msg::s2c::UList, {{"100000", "@Host", "0", "0"}, {"100001", "Painter", "0", "0"}}))
-            feed(frame);
-        feed(msg::Build(msg::s2c::UListEnd));
-        transport.sent.clear();
+            client.feed(frame);
+        client.feed(msg::Build(msg::s2c::UListEnd));
+        client.transport.sent.clear();
     }
     // A relayed command from player 100000.
     void relay(const QByteArray& word, const QByteArray& fields)
@@ -648,7 +649,7 @@ public:
     TwoPads()
     {
         joinRoomOfTwo();
-        receiver.logIn(100000);
+        joinRoomOfTwo(receiver, 100000);
     }
     void pass()
     {
@@ -659,10 +660,13 @@ public:
         transport.sent.clear();
     }
     // A new round: every client resets its tools.
-    void newRound()
+    void newRound() { toBoth(msg::Build(msg::s2c::NewRound, {"2"})); }
+    // The artist is named again, as at a game's first round (no new round).
+    void newArtist() { toBoth(msg::Build(msg::s2c::NewArtist, {"100001"})); }
+    void toBoth(const QByteArray& frame)
     {
         for (SessionFixture* client : {static_cast<SessionFixture*>(this), &receiver})
-            client->feed(msg::Build(msg::s2c::NewRound, {"2"}));
+            client->feed(frame);
     }
     void drag(QPointF from, QPointF to)
     {
@@ -717,7 +721,15 @@ INSTANTIATE_TEST_SUITE_P(
                         p.artist.ToolClick(ToolKey::Box);
                         p.drag({100, 100}, {160, 150});
                     },
-                    {130, 125}}));
+                    {130, 125}},
+        PadSequence{"huge brush, named the artist without a new round, freehand",
+                    [](TwoPads& p) {
+                        p.artist.BrushClick(4);
+                        p.pass();
+                        p.newArtist();
+                        p.drag({100, 100}, {200, 100});
+                    },
+                    {150, 102}}));
 
 // Random sequences of every action the artist can take, one pad replayed into
 // the other after each step. A fixed seed, so a failure comes back the same.
@@ -758,8 +770,13 @@ TEST_F(TwoPads, AgreeAfterEveryStepOfRandomSequences)
                 break;
             case 6:
                 pass();
-                newRound();
-                steps << QStringLiteral("new round");
+                if (roll(0, 1) == 0) {
+                    newRound();
+                    steps << QStringLiteral("new round");
+                } else {
+                    newArtist();
+                    steps << QStringLiteral("named the artist");
+                }
                 break;
             default: {
                 // A press, a few moves and the release of the current tool.

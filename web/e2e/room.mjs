@@ -120,9 +120,6 @@ async function expectSamePicture(what, page, stream, sprays = []) {
 // Strokes on the browser's pad, in the pad's own coordinates, by mouse or finger.
 async function drawOnPad(page, strokes, touch) {
   await page.bringToFront(); // a page in the background is not laid out, nor clicked
-  // A new artist's pad takes the medium brush without telling the others
-  // (as the desktop pad does), so a brush is picked first, as players do.
-  await page.click('[data-brush="2"]');
   for (const { tool, points } of strokes) {
     await page.click(`[data-tool="${tool}"]`);
     // Where the pad is shown now (the click may have scrolled the page).
@@ -182,6 +179,10 @@ try {
   for (const page of pages) await expectSamePicture(`desktop drawing on ${page.nickname}'s pad`, page, stream, sprays);
   // The desktop player's own pad drew the same, its pen included.
   desk.drawing = stream + desk.drawing;
+  // A brush picked before the game, kept by every pad: the first artist is
+  // named without a new round, so only its own pad resets the width.
+  desk.send("DW", "4\x038");
+  desk.drawing += `DW\x02${desk.id}\x034\x038\x01`;
 
   // A whole game of three rounds: each of the three draws once.
   desk.send("STARTGAME", ["Web room", "nodesc", "0", "3", "\x04Animals\x04Food"].join("\x03"));

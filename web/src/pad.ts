@@ -25,7 +25,7 @@ export enum Tool {
 export const TOOLS: readonly Tool[] = [Tool.Eraser, Tool.Freehand, Tool.Line, Tool.Box, Tool.Circle, Tool.Flood, Tool.Spray];
 
 export const BRUSH_WIDTHS = [1, 2, 4, 8] as const;
-const MEDIUM_BRUSH = 2;
+export const MEDIUM_BRUSH = 2;
 export const PALETTE_SIZE = 24;
 const CLEAR_MESSAGE_MS = 2000;
 

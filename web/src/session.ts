@@ -8,7 +8,7 @@ import {
   build, buildFrame, parseFrame, readInt32, splitFields,
 } from "./codec.js";
 import { DrawCommand, decodeRelayedDraw, encodeDraw, isDrawCode } from "./drawing.js";
-import { Clock, DrawingPad } from "./pad.js";
+import { Clock, DrawingPad, MEDIUM_BRUSH } from "./pad.js";
 import { BLACK, RandomSource } from "./raster.js";
 
 export const RED = 0xff0000, BLUE = 0x0000ff, MAGENTA = 0xff00ff, BROWN_RED = 0xa0321e;
@@ -400,6 +400,9 @@ export class Session {
         this.controls.gameButtonColour = ButtonColour.Red;
         this.controls.gameButtonCaption = T.skipWord;
         this.pad.resetDrawingTools();
+        // The others' pads keep the width they were last sent (only a new
+        // round resets every pad), so the medium brush is sent as a click sends it.
+        this.pad.brushClick(MEDIUM_BRUSH);
       } else {
         this.controls.gameButtonColour = ButtonColour.Face;
         this.controls.gameButtonEnabled = false;

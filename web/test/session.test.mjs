@@ -95,6 +95,27 @@ test("the artist's actions go out as the desktop sends them, and relayed ones re
   assert.equal(other.session.pad.image.get(150, 100), 0xffffff);
 });
 
+test("a new artist's pad and the others' agree on the pen, without a new round", () => {
+  const artist = loggedIn();
+  const receiver = loggedIn();
+  // The pen a player picked before the game: every pad draws with width 8.
+  artist.session.pad.brushClick(4);
+  receiver.session.onData(F("DW", "5", "4", "8"));
+  artist.sent.length = 0;
+  // The game's first round names the artist with no "NEWROUND" before it.
+  artist.session.onData(F("NEWARTIST", "5"));
+  receiver.session.onData(F("NEWARTIST", "7"));
+  artist.session.pad.pointerPress(100, 100);
+  artist.session.pad.pointerMove(true, 200, 100);
+  // The server relays each drawing frame with its sender's id in front.
+  for (const frame of artist.sent) {
+    const [code, data] = frame.slice(0, -1).split("\x02");
+    receiver.session.onData(code === "CL" ? frame : F(code, "5", ...data.split("\x03")));
+  }
+  assert.equal(receiver.session.pad.image.get(150, 102), artist.session.pad.image.get(150, 102));
+  assert.deepEqual(receiver.session.pad.image.pixels, artist.session.pad.image.pixels);
+});
+
 test("the game's messages reach the player list, the word line and the transcript", () => {
   const { session, sent } = loggedIn();
   session.onData(F("NEWARTIST", "7") + F("HINT", "c") + F("WORDFOUND", "2", "5") + F("POINTSCHG", "5", "10"));

@@ -622,6 +622,10 @@ void ClientSession::SetArtist(std::int32_t id)
         m_controls.gameButtonCaption = t::kSkipWord;
         Changed();
         ResetDrawingTools();
+        // The others' pads keep the width they were last sent (only a new
+        // round resets every pad), so the medium brush the reset chose is
+        // sent, as a click on it would be.
+        m_pad.BrushClick(kMediumBrush);
     } else {
         m_controls.gameButtonColour = ButtonColour::Face;
         m_controls.cmdStartGameSkipGo = false;
