@@ -40,10 +40,10 @@ public:
     void controlsChanged() override {}
     void focusChatInput() override {}
     void showUserInfo(const QList<QByteArray>& fields) override { userInfo = fields; }
-    void openGameSetup() override {}
     void addWordListNames(const QList<QByteArray>& names) override { wordLists += names; }
     void wordListsComplete() override {}
     void noWordLists() override {}
+    void playSoundEvent(dv::client::SoundEvent /*event*/) override {}
 
     QList<QByteArray> userInfo;
     QList<QByteArray> wordLists;

@@ -11,10 +11,10 @@ public:
     void controlsChanged() override {}
     void focusChatInput() override {}
     void showUserInfo(const QList<QByteArray>& /*fields*/) override {}
-    void openGameSetup() override {}
     void addWordListNames(const QList<QByteArray>& /*names*/) override {}
     void wordListsComplete() override {}
     void noWordLists() override {}
+    void playSoundEvent(SoundEvent /*event*/) override {}
 };
 
 } // namespace dv::client::bench

@@ -28,13 +28,16 @@ void PrintTo(const Line& line, std::ostream* out)
     *out << '"' << line.text.toStdString() << "\" " << line.colour.name().toStdString();
 }
 
-class ChatCommands : public ::testing::Test, public SessionFixture {
+class ChatCommands : public ::testing::Test, public SessionFixture, public CommandWindows {
 protected:
-    ChatCommands()
+    void showReservedNickname() override { ++reservedBoxes; }
+    void closeMainWindow() override
     {
-        commands.hooks.closeMainWindow = [this] { ++windowCloses; };
-        commands.hooks.showReservedNickname = [this] { ++reservedBoxes; };
+        if (windowGone)
+            throw std::runtime_error("window is gone");
+        ++windowCloses;
     }
+    void nicknameChanged() override {}
 
     // Types a line into the main input and presses Enter; returns the lines
     // it added to the transcript.
@@ -74,11 +77,12 @@ protected:
         transport.sent.clear();
     }
 
-    UserCommands commands{session};
+    UserCommands commands{session, *this};
     ChatSender sender{session, commands};
     ChatInput input{sender};
     int windowCloses = 0;
     int reservedBoxes = 0;
+    bool windowGone = false;  // closing the window fails
 };
 
 Line Black(const QString& text)
@@ -380,7 +384,7 @@ TEST_F(ChatCommands, HiddenCommandsAnswerWithOneLine)
 
 TEST_F(ChatCommands, AFailingCommandIsReportedAndTheClientGoesOn)
 {
-    commands.hooks.closeMainWindow = [] { throw std::runtime_error("window is gone"); };
+    windowGone = true;
     EXPECT_EQ(enter("/quit now"),
               QList<Line>{Red("<SYSTEM>: Error encountered while processing a command in DoUserCommand(). Command "
                               "was 'quit now', error was -1: window is gone.")});

@@ -149,13 +149,13 @@ TEST(ChatWindow, MissingSoundsAreSilentAndUnknownEventsAreNamed)
     const int lines = client.session().transcript().lineCount();
     QTemporaryDir noSounds;
     SetProgramDirForTesting(noSounds.path());
-    client.session().PlaySoundEvent(1);
-    client.session().PlaySoundEvent(4);
+    client.main().audio().PlaySoundEvent(SoundEvent::Join);
+    client.main().audio().PlaySoundEvent(SoundEvent::KeyClick);
     SetProgramDirForTesting({});
     EXPECT_TRUE(client.played.isEmpty());
     EXPECT_EQ(client.session().transcript().lineCount(), lines);
 
-    client.session().PlaySoundEvent(6);
+    client.main().audio().PlaySoundEvent(static_cast<SoundEvent>(6));
     EXPECT_EQ(client.lastLine(), "<PLAYSOUND>: An unknown sound event was passed: 6.");
     EXPECT_EQ(client.lastColour(), QColor(255, 0, 255));
     EXPECT_TRUE(client.played.isEmpty());
@@ -167,8 +167,9 @@ TEST(ChatWindow, TheRealPlayerReturnsAtOnceAndSaysNothing)
     ConfiguredClient client("[Sounds]\nEvent - Key Click=1\nEvent - Mouse Click=1\n");
     client.main().audio().setPlayerForTesting(nullptr);
     const int lines = client.session().transcript().lineCount();
-    for (int event : {1, 4, 4, 5, 1})
-        client.session().PlaySoundEvent(event);
+    for (SoundEvent event :
+         {SoundEvent::Join, SoundEvent::KeyClick, SoundEvent::KeyClick, SoundEvent::MouseClick, SoundEvent::Join})
+        client.main().audio().PlaySoundEvent(event);
     ASSERT_TRUE(dv::test::PostedEventsHandled());
     EXPECT_EQ(client.session().transcript().lineCount(), lines);
 }

@@ -143,13 +143,12 @@ TEST_F(Game, TheArtistKeepsItsWordSkipsOnceAndIsNamedInTheSkipLine)
     }
 
     transport.sent.clear();  // the tool resets' "PA" frames
-    session.GameButtonClicked();
+    EXPECT_FALSE(session.GameButtonClicked());  // skips: no setup
     EXPECT_FALSE(controls().cmdStartGameSkipGo);
-    session.GameButtonClicked();  // disabled now: nothing more goes out
+    EXPECT_FALSE(session.GameButtonClicked());  // disabled now: nothing more goes out
     ASSERT_EQ(transport.sentFrames().size(), 1);
     EXPECT_EQ(transport.sentFrames()[0].command, "SKIPWORD");
     EXPECT_EQ(transport.sentFrames()[0].data, "-");
-    EXPECT_EQ(view.setupOpenings, 0);
 
     feed(msg::Build(s2c::WordSkipped, {"Spade"}));
     EXPECT_EQ(lastLine(), "<SYSTEM>: Painter has skipped the word: Spade.");
@@ -245,8 +244,7 @@ TEST_F(Game, MessagesNamingAnUnknownIdChangeNothing)
 
 TEST_F(Game, GameButtonOpensTheSetupWhenItIsNotTheSkipButton)
 {
-    session.GameButtonClicked();  // disabled for the newcomer
-    EXPECT_EQ(view.setupOpenings, 0);
+    EXPECT_FALSE(session.GameButtonClicked());  // disabled for the newcomer
     // Alone, then a second player arrives: the button becomes usable.
     feed(msg::Build(s2c::Part, {QByteArray::number(kGuest), "bye"}));
     feed(msg::Build(s2c::Part, {QByteArray::number(kHost), "bye"}));
@@ -255,8 +253,7 @@ TEST_F(Game, GameButtonOpensTheSetupWhenItIsNotTheSkipButton)
     feed(msg::Build(s2c::Join, {"100003", "Late", "0"}));
     EXPECT_TRUE(controls().cmdStartGameSkipGo);
     EXPECT_EQ(controls().gameButtonColour, ButtonColour::Green);
-    session.GameButtonClicked();
-    EXPECT_EQ(view.setupOpenings, 1);
+    EXPECT_TRUE(session.GameButtonClicked());
     EXPECT_FALSE(transport.sentWords().contains("SKIPWORD"));
 }
 

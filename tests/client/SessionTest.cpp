@@ -148,7 +148,7 @@ TEST_F(Session, JoinsAndPartsDriveTheGameButton)
 
     feed(msg::Build(s2c::Join, {"100001", "Guest", "1"}));
     EXPECT_EQ(lastLine(), "<SYSTEM>: ** Guest has joined the room!");
-    EXPECT_EQ(view.sounds, QList<int>{1});
+    EXPECT_EQ(view.sounds, QList<SoundEvent>{SoundEvent::Join});
     EXPECT_TRUE(controls().cmdStartGameSkipGo);
     EXPECT_EQ(controls().gameButtonColour, ButtonColour::Green);
     EXPECT_EQ(controls().gameButtonCaption, "Setup Game...");

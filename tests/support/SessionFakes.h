@@ -53,20 +53,18 @@ public:
     void controlsChanged() override { ++changes; }
     void focusChatInput() override { ++focusRequests; }
     void showUserInfo(const QList<QByteArray>& fields) override { userInfo = fields; }
-    void playSoundEvent(int event) override { sounds.append(event); }
-    void openGameSetup() override { ++setupOpenings; }
+    void playSoundEvent(SoundEvent event) override { sounds.append(event); }
     void addWordListNames(const QList<QByteArray>& names) override { wordLists += names; }
     void wordListsComplete() override { ++wordListEnds; }
     void noWordLists() override { ++noWordListAnswers; }
 
     int changes = 0;
-    int setupOpenings = 0;
     QList<QByteArray> wordLists;
     int wordListEnds = 0;
     int noWordListAnswers = 0;
     int focusRequests = 0;
     QList<QByteArray> userInfo;
-    QList<int> sounds;
+    QList<SoundEvent> sounds;
 };
 
 // A session whose settings file lives in a temporary folder.

@@ -22,6 +22,16 @@ enum class SocketState {
     Error = 9,
 };
 
+// The short sounds the client plays, each behind a switch of the "Sounds"
+// section; the numbers are the events' numbers in that section.
+enum class SoundEvent {
+    Join = 1,
+    NewMessage = 2,
+    WordFound = 3,
+    KeyClick = 4,
+    MouseClick = 5,
+};
+
 class ClientTransport {
 public:
     virtual ~ClientTransport() = default;
@@ -46,18 +56,29 @@ public:
     // location, homepage, quote).
     virtual void showUserInfo(const QList<QByteArray>& fields) = 0;
 
-    // The game-setup dialog: open it (it asks the server for its word lists
-    // as it loads), or hand the open dialog one of the server's answers to
-    // that question (the session passes on only answers to the open
+    // The game-setup dialog (it asks the server for its word lists as it
+    // loads): hand the open dialog one of the server's answers to that
+    // question (the session passes on only answers to the open
     // dialog's request). A box the answer asks for is shown after the
     // dispatcher has returned, never inside it.
-    virtual void openGameSetup() = 0;
     virtual void addWordListNames(const QList<QByteArray>& names) = 0;
     virtual void wordListsComplete() = 0;
     virtual void noWordLists() = 0;
 
-    // Hooks that later work fills; doing nothing is a sound default.
-    virtual void playSoundEvent(int /*event*/) {}
+    virtual void playSoundEvent(SoundEvent event) = 0;
+};
+
+// What the slash commands ask of the windows.
+class CommandWindows {
+public:
+    virtual ~CommandWindows() = default;
+    // The nickname filter's refusal in its Yes/No form; Yes opens the
+    // profile editor.
+    virtual void showReservedNickname() = 0;
+    // Closes the main window, which ends the program.
+    virtual void closeMainWindow() = 0;
+    // "/nick" changed the profile's nickname.
+    virtual void nicknameChanged() = 0;
 };
 
 } // namespace dv::client

@@ -179,7 +179,7 @@ void ClientSession::SavePicture(const QString& path)
                     colour::kRed);
 }
 
-// ---- transcript and sounds ---------------------------------------------------------
+// ---- transcript ---------------------------------------------------------------
 
 void ClientSession::AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
                                 ChatForm form)
@@ -203,11 +203,6 @@ void ClientSession::DockChatBar()
     m_chatBarFloats = false;
     m_transcript.CopyFrom(m_barTranscript);
     m_barTranscript.Clear();
-}
-
-void ClientSession::PlaySoundEvent(int event)
-{
-    m_view.playSoundEvent(event);
 }
 
 // ---- connection commands ----------------------------------------------------------
@@ -458,7 +453,7 @@ void ClientSession::AddJoinedUser(const Fields& fields)
     AddChatLine(S(t::kSystem), S(t::kJoinedPrefix) + W(nickname) + S(t::kJoinedSuffix), colour::kBlue);
     if (!m_players.Add(id, nickname, "0", false))
         return;
-    PlaySoundEvent(1);
+    m_view.playSoundEvent(SoundEvent::Join);
     if (m_players.Count() == 2) {
         m_controls.cmdStartGameSkipGo = true;
         m_controls.gameButtonColour = ButtonColour::Green;

@@ -116,12 +116,11 @@ public:
     void SavePicture(const QString& path);
     DrawingPad& pad() { return m_pad; }
 
-    // ---- transcript and sounds ----
+    // ---- transcript ----
     // Appends to the visible transcript: the chat bar's while it floats,
     // else the main window's.
     void AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
                      ChatForm form = ChatForm::Bracketed);
-    void PlaySoundEvent(int event);
 
     // ---- the floating chat bar ----
     // Floating hands the main transcript's lines to the bar's and shows the
@@ -163,9 +162,10 @@ public:
     void KickUser(std::int32_t id, const QByteArray& reason);
 
     // ---- game controls ----
-    // The game button: skips the word while it reads "Skip Word!", otherwise
-    // opens the game setup. Nothing happens while it is disabled.
-    void GameButtonClicked();
+    // The game button: skips the word while it reads "Skip Word!"; otherwise
+    // true, and the window opens the game setup. Nothing happens (false)
+    // while it is disabled.
+    bool GameButtonClicked();
     // The player clicked "Auto-Skip Go" (a change made by the program is not
     // a click): the own entry bold when unchecked, then "AWAY".
     void AutoSkipGoClicked(bool checked);

@@ -22,17 +22,17 @@ using namespace linetext;
 
 // ---- game controls -------------------------------------------------------------------
 
-void ClientSession::GameButtonClicked()
+bool ClientSession::GameButtonClicked()
 {
     if (!m_controls.cmdStartGameSkipGo)
-        return;
+        return false;
     if (m_controls.gameButtonCaption == t::kSkipWord) {
         m_controls.cmdStartGameSkipGo = false;
         Changed();
         SendToServer(Build(c2s::SkipWord));
-        return;
+        return false;
     }
-    m_view.openGameSetup();
+    return true;
 }
 
 void ClientSession::AutoSkipGoClicked(bool checked)

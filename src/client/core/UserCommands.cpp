@@ -65,7 +65,7 @@ const HiddenCommand kHiddenCommands[] = {
 };
 } // namespace
 
-UserCommands::UserCommands(ClientSession& session) : m_session(session) {}
+UserCommands::UserCommands(ClientSession& session, CommandWindows& windows) : m_session(session), m_windows(windows) {}
 
 void UserCommands::DoUserCommand(const QByteArray& line)
 {
@@ -125,8 +125,7 @@ QByteArray UserCommands::StringArrayParsTogether(const QList<QByteArray>& words,
 void UserCommands::Connect(const Words& words)
 {
     if (m_session.nicknameFilter().IsNicknameBlocked(m_session.profileNickname)) {
-        if (hooks.showReservedNickname)
-            hooks.showReservedNickname();
+        m_windows.showReservedNickname();
         return;
     }
     if (words.size() < 2) {
@@ -160,8 +159,7 @@ void UserCommands::Nick(const Words& words)
     }
     // The profile keeps the whole name; the room sees its first 20 characters.
     m_session.profileNickname = nickname;
-    if (hooks.nicknameChanged)
-        hooks.nicknameChanged();
+    m_windows.nicknameChanged();
     const QByteArray shown = Cut(c2s::NickChg, c2s::field::kText, nickname);
     m_session.SendToServer(Build(c2s::NickChg, {shown}));
     // Offline both ids are 0: that does not make us the admin of anything.
@@ -188,8 +186,7 @@ void UserCommands::Quit()
 {
     if (m_session.IsConnected())
         m_session.SendToServer(Build(c2s::Part, {t::kQuitReason}));
-    if (hooks.closeMainWindow)
-        hooks.closeMainWindow();
+    m_windows.closeMainWindow();
 }
 
 void UserCommands::Debug()

@@ -9,29 +9,17 @@
 #include <QByteArray>
 #include <QList>
 
-#include <functional>
-
 namespace dv::client {
 
 class ClientSession;
-
-// What the commands ask of the windows. An unset hook does nothing.
-struct UserCommandHooks {
-    // The nickname filter's refusal in its Yes/No form; Yes opens the
-    // profile editor.
-    std::function<void()> showReservedNickname;
-    // Closes the main window, which ends the program.
-    std::function<void()> closeMainWindow;
-    // "/nick" changed the profile's nickname.
-    std::function<void()> nicknameChanged;
-};
+class CommandWindows;
 
 class UserCommands {
 public:
     // An action is cut to this many characters.
     static constexpr qsizetype kMaxJoinedLength = 256;
 
-    explicit UserCommands(ClientSession& session);
+    UserCommands(ClientSession& session, CommandWindows& windows);
 
     // Runs a typed line whose first character is "/".
     void DoUserCommand(const QByteArray& line);
@@ -39,8 +27,6 @@ public:
     // The words from firstIndex (-1 counts as 0) to the last, one space
     // between each, cut to kMaxJoinedLength.
     QByteArray StringArrayParsTogether(const QList<QByteArray>& words, int firstIndex);
-
-    UserCommandHooks hooks;
 
 private:
     using Words = QList<QByteArray>;
@@ -55,6 +41,7 @@ private:
     bool RunHiddenCommand(const QByteArray& command);
 
     ClientSession& m_session;
+    CommandWindows& m_windows;
 };
 
 } // namespace dv::client

@@ -15,26 +15,36 @@ namespace {
 constexpr const char* kSoundFiles[Audio::kEventCount] = {
     "join.wav", "newmsg.wav", "wordfound.wav", "keyclick.wav", "mouseclick.wav",
 };
+
+// The event's place in the sound table and the switches, or -1.
+int EventIndex(SoundEvent event)
+{
+    const int number = static_cast<int>(event);
+    return number >= 1 && number <= Audio::kEventCount ? number - 1 : -1;
+}
 } // namespace
 
 Audio::Audio(ClientSession& session, QObject* parent) : QObject(parent), m_session(session) {}
 
-QString Audio::SoundFile(int event)
+QString Audio::SoundFile(SoundEvent event)
 {
-    if (event < 1 || event > kEventCount)
+    const int index = EventIndex(event);
+    if (index < 0)
         return {};
-    return DataPath(QStringLiteral("Sound/") + QLatin1String(kSoundFiles[event - 1]));
+    return DataPath(QStringLiteral("Sound/") + QLatin1String(kSoundFiles[index]));
 }
 
-void Audio::PlaySoundEvent(int event)
+void Audio::PlaySoundEvent(SoundEvent event)
 {
-    if (event < 1 || event > kEventCount) {
+    const int index = EventIndex(event);
+    if (index < 0) {
         m_session.AddChatLine(QLatin1String(text::kPlaySound),
-                              QLatin1String(text::kUnknownSoundEvent) + QString::number(event) + QLatin1Char('.'),
+                              QLatin1String(text::kUnknownSoundEvent) + QString::number(static_cast<int>(event)) +
+                                  QLatin1Char('.'),
                               colour::kMagenta);
         return;
     }
-    if (m_session.soundSwitches[std::size_t(event - 1)])
+    if (m_session.soundSwitches[std::size_t(index)])
         play(SoundFile(event));
 }
 

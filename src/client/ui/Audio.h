@@ -4,6 +4,8 @@
 // or a machine without sound plays nothing. One sound plays at a time; a new
 // one replaces it.
 
+#include "client/core/ClientPorts.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -23,12 +25,13 @@ public:
 
     explicit Audio(ClientSession& session, QObject* parent = nullptr);
 
-    // Plays event 1 to 5 when its switch is on; any other number gets a
-    // line in the transcript.
-    void PlaySoundEvent(int event);
+    // Plays the event's sound when its switch is on; a value outside the
+    // events gets a line in the transcript.
+    void PlaySoundEvent(SoundEvent event);
 
-    // The file of an event (1 to 5) in the Data folder; empty otherwise.
-    static QString SoundFile(int event);
+    // The file of an event in the Data folder; empty for a value outside
+    // the events.
+    static QString SoundFile(SoundEvent event);
 
     // Replaces the wave player, for tests (nullptr restores it); it is
     // handed only files that exist.

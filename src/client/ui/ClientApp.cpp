@@ -36,17 +36,7 @@ std::unique_ptr<ClientApp> StartClient(const StartOptions& start)
     // 7. The main window.
     app->connection.setSession(&session);
     app->main.attach(session, start.dialogs ? *start.dialogs : StandardDialogs(), links);
-    ClientApp* raw = app.get();
-    app->main.startSplashTimer = [raw] {
-        if (raw->splash) {
-            raw->splash->raise();  // above the main window that was shown after it
-            raw->splash->tmrSplash->start();
-        }
-    };
-    app->main.closeSplash = [raw] {
-        if (raw->splash)
-            raw->splash->close();
-    };
+    app->main.setSplash(app->splash);
     app->main.Load();
     return app;
 }

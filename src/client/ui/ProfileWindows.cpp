@@ -1,6 +1,7 @@
 #include "client/ui/ProfileWindows.h"
 
 #include "client/core/ClientSession.h"
+#include "client/ui/Audio.h"
 #include "client/ui/NicknameMessage.h"
 #include "shared/Text.h"
 
@@ -156,8 +157,8 @@ void ProfileFields::fill(const QString& nickname, const QString& age, bool male,
 
 // ---- wUserProfile -------------------------------------------------------------------------
 
-wUserProfile::wUserProfile(ClientSession& session, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_session(session), m_dialogs(dialogs)
+wUserProfile::wUserProfile(ClientSession& session, Audio& audio, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_session(session), m_audio(audio), m_dialogs(dialogs)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     fraInformation = new ProfileFields(QStringLiteral("Information"), QStringLiteral("Homepage:"), this);
@@ -210,7 +211,7 @@ void wUserProfile::save()
         f.txtPlayerName->selectAll();
         return;
     }
-    m_session.PlaySoundEvent(5);
+    m_audio.PlaySoundEvent(SoundEvent::MouseClick);
     m_session.profileNickname = ToWire(f.txtPlayerName->text());
     m_session.profileAge = ReadAge(ToWire(f.txtPlayerAge->text()));
     m_session.profileLocation = ToWire(f.txtLocation->text());
@@ -223,7 +224,7 @@ void wUserProfile::save()
 
 void wUserProfile::cancel()
 {
-    m_session.PlaySoundEvent(5);
+    m_audio.PlaySoundEvent(SoundEvent::MouseClick);
     close();
 }
 

@@ -17,6 +17,7 @@ class Dialogs;
 
 namespace dv::client {
 
+class Audio;
 class ClientSession;
 
 class ProfileFields final : public QGroupBox {
@@ -39,7 +40,7 @@ public:
 class wUserProfile final : public QDialog {
     Q_OBJECT
 public:
-    wUserProfile(ClientSession& session, Dialogs& dialogs, QWidget* parent);
+    wUserProfile(ClientSession& session, Audio& audio, Dialogs& dialogs, QWidget* parent);
 
     // Shows the window with the whole nickname selected, so typing replaces it.
     void showWithNicknameSelected();
@@ -56,6 +57,7 @@ private:
     void cancel();
 
     ClientSession& m_session;
+    Audio& m_audio;
     Dialogs& m_dialogs;
 };
 

@@ -20,6 +20,7 @@
 #include "client/ui/VersionCheck.h"
 #include "shared/services/mAPI.h"
 #include "shared/services/wAbout.h"
+#include "shared/services/wSplash.h"
 #include "client/ui/wChatBar.h"
 #include "client/ui/wServers.h"
 #include "client/ui/wSetupGame.h"
@@ -268,7 +269,7 @@ void wMain::buildInformation(QWidget* central)
     connect(chkAutoSkipGo, &QCheckBox::toggled, this, [this](bool on) { m_session->autoSkipGoChecked = on; });
     // Only the player's own click marks the entry and tells the server.
     connect(chkAutoSkipGo, &QCheckBox::clicked, this, [this](bool on) { m_session->AutoSkipGoClicked(on); });
-    connect(cmdStartGameSkipGo, &QPushButton::clicked, this, [this] { m_session->GameButtonClicked(); });
+    connect(cmdStartGameSkipGo, &QPushButton::clicked, this, &wMain::gameButtonClicked);
 }
 
 void wMain::buildTools(QWidget* central)
@@ -496,18 +497,9 @@ void wMain::attachChat()
 {
     ClientSession& session = *m_session;
     m_audio = new Audio(session, this);
-    m_commands = std::make_unique<UserCommands>(session);
-    m_commands->hooks.showReservedNickname = [this] {
-        if (ShowReservedNicknameMessage(this, ReservedNicknameForm::YesNo, *m_dialogs))
-            ShowProfileEditor();
-    };
-    m_commands->hooks.closeMainWindow = [this] { close(); };
-    m_commands->hooks.nicknameChanged = [this] {
-        if (m_profile)
-            m_profile->refillNickname();
-    };
+    m_commands = std::make_unique<UserCommands>(session, *this);
     m_chatSender = std::make_unique<ChatSender>(session, *m_commands);
-    new ChatInputBox(txtChat, *m_chatSender, [this] { m_session->PlaySoundEvent(4); });
+    new ChatInputBox(txtChat, *m_chatSender, [this] { m_audio->PlaySoundEvent(SoundEvent::KeyClick); });
     m_versionCheck = new VersionCheck(this, mCHECKVERSION, session, *m_dialogs, m_links);
     connect(mCHECKVERSION, &QAction::triggered, m_versionCheck, &VersionCheck::start);
 }
@@ -533,12 +525,14 @@ void wMain::Load()
 
     const QByteArray nickname = session.profileNickname;
     if (!QByteArray(nickname).replace(' ', "").isEmpty() && nickname != kDefaultNickname) {
-        if (startSplashTimer)
-            startSplashTimer();
+        if (m_splash) {
+            m_splash->raise();  // above the main window that was shown after it
+            m_splash->tmrSplash->start();
+        }
         return;
     }
-    if (closeSplash)
-        closeSplash();
+    if (m_splash)
+        m_splash->close();
     if (m_dialogs->askYesNo(this, S(text::kCreateProfileTitle), S(text::kCreateProfileText)))
         ShowProfileEditor();
 }
@@ -702,7 +696,7 @@ void wMain::controlsChanged()
     labRounds->setText(FromWire(l.labRounds));
 }
 
-void wMain::playSoundEvent(int event)
+void wMain::playSoundEvent(SoundEvent event)
 {
     if (m_audio)
         m_audio->PlaySoundEvent(event);
@@ -801,15 +795,42 @@ wUserInfo* wMain::userInfoWindow() const
 void wMain::ShowProfileEditor()
 {
     if (!m_profile)
-        m_profile = new wUserProfile(*m_session, *m_dialogs, this);
+        m_profile = new wUserProfile(*m_session, *m_audio, *m_dialogs, this);
     m_profile->showWithNicknameSelected();
+}
+
+void wMain::showReservedNickname()
+{
+    if (ShowReservedNicknameMessage(this, ReservedNicknameForm::YesNo, *m_dialogs))
+        ShowProfileEditor();
+}
+
+void wMain::closeMainWindow()
+{
+    close();
+}
+
+void wMain::nicknameChanged()
+{
+    if (m_profile)
+        m_profile->refillNickname();
+}
+
+void wMain::setSplash(wSplash* splash)
+{
+    m_splash = splash;
+}
+
+void wMain::gameButtonClicked()
+{
+    if (m_session->GameButtonClicked())
+        openGameSetup();
 }
 
 void wMain::connectCommand()
 {
     if (m_session->nicknameFilter().IsNicknameBlocked(m_session->profileNickname)) {
-        if (ShowReservedNicknameMessage(this, ReservedNicknameForm::YesNo, *m_dialogs))
-            ShowProfileEditor();
+        showReservedNickname();
         return;
     }
     if (m_servers) {
@@ -858,7 +879,7 @@ void wMain::kickUser()
 void wMain::showAbout()
 {
     wAbout* about = wAbout::ShowAbout(this);
-    connect(about, &wAbout::closeClicked, this, [this] { m_session->PlaySoundEvent(5); });
+    connect(about, &wAbout::closeClicked, this, [this] { m_audio->PlaySoundEvent(SoundEvent::MouseClick); });
     connect(about, &wAbout::pictureDoubleClicked, about, [this, about] {
         m_dialogs->information(about, S(text::kJokeTitle), S(text::kJokeText));
     });

@@ -27,6 +27,7 @@
 
 namespace dv {
 class Dialogs;
+class wSplash;
 }
 
 namespace dv::client {
@@ -43,7 +44,7 @@ class wSetupGame;
 class wUserInfo;
 class wUserProfile;
 
-class wMain final : public QMainWindow, public ClientView {
+class wMain final : public QMainWindow, public ClientView, public CommandWindows {
     Q_OBJECT
 public:
     // Window layout in twips, as the design gives it.
@@ -63,9 +64,9 @@ public:
     // size rule, the maker's names, and the first-run profile question.
     void Load();
 
-    // Hooks to the splash window of the start-up.
-    std::function<void()> startSplashTimer;
-    std::function<void()> closeSplash;
+    // The start-up's splash window: raised and timed once the window is
+    // shown, closed at once when the player is asked for a profile first.
+    void setSplash(wSplash* splash);
 
     void ShowProfileEditor();
     // "Float ChatBar" checked and unchecked: the chat bar's load and unload.
@@ -80,11 +81,15 @@ public:
     void controlsChanged() override;
     void focusChatInput() override;
     void showUserInfo(const QList<QByteArray>& fields) override;
-    void playSoundEvent(int event) override;
-    void openGameSetup() override;
+    void playSoundEvent(SoundEvent event) override;
     void addWordListNames(const QList<QByteArray>& names) override;
     void wordListsComplete() override;
     void noWordLists() override;
+
+    // CommandWindows
+    void showReservedNickname() override;
+    void closeMainWindow() override;
+    void nicknameChanged() override;
 
     // The game-setup dialog while it is open.
     wSetupGame* setupGameWindow() const;
@@ -171,6 +176,9 @@ private:
     void placeChatBar();
 
     void connectCommand();
+    // The game button: the setup dialog opens unless the click skipped the word.
+    void gameButtonClicked();
+    void openGameSetup();
     void showAbout();
     void userInformation();
     void kickUser();
@@ -187,6 +195,7 @@ private:
     QPointer<wUserInfo> m_userInfo;
     QPointer<wChatBar> m_chatBar;
     QPointer<wSetupGame> m_setupGame;
+    QPointer<wSplash> m_splash;
     bool m_noWordListsBox = false;  // the warning is pending or up
     // Chat input, slash commands, sounds and the version check.
     void attachChat();
