@@ -1,6 +1,7 @@
 // The real network shell over loopback sockets, the real timers behind it.
 
 #include "LoopbackClient.h"
+#include "NoDescriptorsLeft.h"
 #include "RecordingEffects.h"
 
 #include "shared/Frame.h"
@@ -28,7 +29,6 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -311,17 +311,12 @@ TEST_F(Loopback, AFailedAcceptIsLoggedAndTheListenerTakesConnectionsAgain)
     address.sin_port = htons(port());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = ::dup(client);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
-    rlimit exhausted = saved;
-    exhausted.rlim_cur = rlim_t(lowestFree);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
-    const bool logged =
-        QTest::qWaitFor([&] { return logContains(QStringLiteral("Sockets_Error(Index=0) = ")); }, 5000);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    bool logged = false;
+    {
+        const test::NoDescriptorsLeft exhausted;
+        ASSERT_TRUE(exhausted.active());
+        logged = QTest::qWaitFor([&] { return logContains(QStringLiteral("Sockets_Error(Index=0) = ")); }, 5000);
+    }
     EXPECT_TRUE(logged);
     EXPECT_EQ(console.logs.last().icon, LogIcon::Error);
 

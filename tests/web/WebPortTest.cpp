@@ -2,6 +2,8 @@
 // WebSocket upgrade with its origin check and message bound, and the peer
 // address behind a trusted proxy.
 
+#include "ReadUntilClosed.h"
+
 #include "server/web/WebPort.h"
 #include "server/web/WebSettings.h"
 
@@ -45,22 +47,9 @@ protected:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port->serverPort());
         socket.write(request);
-        QByteArray received = readUntilClosed(socket, waitMs);
+        QByteArray received = test::ReadUntilClosed(socket, waitMs);
         EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState) << "not closed";
         return received;
-    }
-
-    static QByteArray readUntilClosed(QTcpSocket& socket, int waitMs)
-    {
-        QByteArray received;
-        // The port runs on this thread's event loop: wait by running it.
-        (void)QTest::qWaitFor(
-            [&] {
-                received += socket.readAll();
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            waitMs);
-        return received + socket.readAll();
     }
 
     // Opens the WebSocket; true once it is open, false once it was refused.

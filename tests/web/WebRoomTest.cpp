@@ -3,6 +3,8 @@
 // browser's WebSocket beside a desktop player's TCP connection.
 
 #include "LoopbackClient.h"
+#include "NoDescriptorsLeft.h"
+#include "ReadUntilClosed.h"
 #include "RecordingEffects.h"
 
 #include "server/config/ServerHost.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
@@ -25,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace dv::web {
@@ -103,6 +108,13 @@ quint16 FreePort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// What the server answers a page request on the socket, until it closes.
+QByteArray Answer(QTcpSocket& socket)
+{
+    socket.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    return test::ReadUntilClosed(socket, kWaitMs);
 }
 
 class WebRoomTest : public ::testing::Test {
@@ -214,6 +226,33 @@ TEST_F(WebRoomTest, HostileOrRefusedBrowsersAreClosedAndTheRoomGoesOn)
     ASSERT_TRUE(second.login("Second"));
     desktop.send("SAY", "still here");
     EXPECT_TRUE(second.waitFor("SAY " + std::to_string(desktop.id()) + "|still here"));
+}
+
+TEST_F(WebRoomTest, AFailedAcceptOnTheWebPortIsLoggedAndItTakesConnectionsAgain)
+{
+    start();
+    // The port has served a page before, as a running server's has.
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, webPort);
+    ASSERT_TRUE(Answer(first).startsWith("HTTP/1.1 200"));
+
+    // A request that waits in the backlog while the process has no
+    // descriptor left for the port's accept.
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, webPort);
+    ASSERT_TRUE(waiting.waitForConnected(kWaitMs));
+    const QString failure = QStringLiteral("The web port could not take a connection: ") +
+                            QString::fromLocal8Bit(std::strerror(EMFILE));
+    bool reported = false;
+    {
+        const test::NoDescriptorsLeft exhausted;
+        ASSERT_TRUE(exhausted.active());
+        reported = QTest::qWaitFor([&] { return logged(failure); }, kWaitMs);
+    }
+    EXPECT_TRUE(reported) << console.logTexts(LogKind::Connections).join('\n').toStdString();
+
+    // Descriptors free again: the waiting request is answered.
+    EXPECT_TRUE(Answer(waiting).startsWith("HTTP/1.1 200"));
 }
 
 } // namespace

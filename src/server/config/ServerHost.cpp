@@ -69,6 +69,10 @@ void ServerHost::openWebPort(web::WebPortSettings settings)
         const QString address = m_webPort->peerAddressOf(*socket);
         m_network->offerConnection(std::make_unique<web::WebConnection>(socket), address, Transport::WebSocket);
     });
+    QObject::connect(m_webPort.get(), &web::WebPort::acceptFailed, m_webPort.get(), [this](const QString& reason) {
+        m_console.log(LogKind::Connections, LogIcon::Error,
+                      QStringLiteral("The web port could not take a connection: %1").arg(reason));
+    });
     m_console.log(LogKind::Connections, LogIcon::Information,
                   QStringLiteral("Players with a browser open http://%1:%2/")
                       .arg(m_network->localAddress())

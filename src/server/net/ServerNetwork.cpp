@@ -4,31 +4,21 @@
 
 #include <QHostInfo>
 #include <QNetworkInterface>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <sys/socket.h>
 #include <sys/uio.h>
-#include <unistd.h>
 
 namespace dv {
 
 namespace {
-// After a failed accept the listener waits this long before it accepts again.
-constexpr int kAcceptRetryMs = 1000;
 // Pieces handed to one sendmsg() call.
 constexpr std::size_t kMaxPieces = 64;
-
-SocketError ErrnoError(int number)
-{
-    return {number, QString::fromLocal8Bit(std::strerror(number))};
-}
 
 // Ends a connection in order: its output drains, then the write side is shut
 // down, so the peer reads everything and then the end. Closing the descriptor
@@ -126,8 +116,13 @@ private:
 };
 
 ServerNetwork::ServerNetwork(quint16 port, const QHostAddress& address, QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_port(port), m_address(address)
+    : QObject(parent), m_server(new QTcpServer(this)), m_acceptor(new Acceptor(this)), m_port(port), m_address(address)
 {
+    connect(m_acceptor, &Acceptor::accepted, this, &ServerNetwork::offer);
+    connect(m_acceptor, &Acceptor::failed, this, [this](const SocketError& error) {
+        if (m_core)
+            m_core->socketError(0, error);
+    });
     m_writes.onFailed = [this](int slot, const SocketError& error) {
         if (m_core)
             m_core->writeFailed(slot, error);
@@ -185,38 +180,6 @@ void ServerNetwork::offerConnection(std::unique_ptr<OtherConnection> connection,
         m_core->connectionRequested(peerAddress, transport);
     if (m_pendingOther)
         m_pendingOther.release()->end(true);
-}
-
-void ServerNetwork::acceptPending()
-{
-    while (m_accepting && m_accepting->isEnabled()) {
-        const int descriptor =
-            ::accept4(int(m_server->socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (descriptor < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                acceptFailed(errno);
-            return;
-        }
-        auto* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            ::close(descriptor);
-            delete socket;
-            continue;
-        }
-        offer(socket);
-    }
-}
-
-void ServerNetwork::acceptFailed(int number)
-{
-    // The request still waits and would fail again at once: accepting
-    // resumes a moment later.
-    m_accepting->setEnabled(false);
-    QTimer::singleShot(kAcceptRetryMs, m_accepting, [notifier = m_accepting] { notifier->setEnabled(true); });
-    if (m_core)
-        m_core->socketError(0, ErrnoError(number));
 }
 
 void ServerNetwork::offer(QTcpSocket* socket)
@@ -352,17 +315,13 @@ std::optional<SocketError> ServerNetwork::startListening()
     m_server->setListenBacklogSize(kListenBacklog);
     if (!m_server->listen(m_address, m_port))
         return SocketError{int(m_server->serverError()), m_server->errorString()};
-    m_server->pauseAccepting();
-    m_accepting = new QSocketNotifier(m_server->socketDescriptor(), QSocketNotifier::Read, this);
-    connect(m_accepting, &QSocketNotifier::activated, this, &ServerNetwork::acceptPending);
+    m_acceptor->start(*m_server);
     return std::nullopt;
 }
 
 void ServerNetwork::stopListening()
 {
-    // The notifier may be the one whose signal is running.
-    if (m_accepting)
-        std::exchange(m_accepting, nullptr)->deleteLater();
+    m_acceptor->stop();
     m_server->close();
 }
 

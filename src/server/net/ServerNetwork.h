@@ -22,18 +22,15 @@
 // - The core may stop reading a socket for a while (pacing): its data then
 //   waits in the socket's capped buffer and the kernel's, so the peer is
 //   slowed by TCP itself and nothing is lost.
-// - Connections are accepted here, on the listener's descriptor, not by
-//   QTcpServer: its socket engine keeps only the first error it meets (the
-//   "would block" that ends the first round of accepts), so a later failed
-//   accept would pass for a temporary one, unreported, and the listener spin
-//   on the request that still waits. A failed accept (no descriptor left) is
-//   the listener's socket error (slot 0); it takes connections again a
-//   second later.
+// - Connections are taken by the Acceptor, on the listener's descriptor; a
+//   failed accept (no descriptor left) is the listener's socket error (slot
+//   0), and it takes connections again a second later.
 // - Connections of another transport (a browser's WebSocket) are offered to
 //   the core like a TCP request while the listener is open; one it takes is
 //   a slot like any other, written to through the same write path.
 
 #include "shared/Constants.h"
+#include "server/net/Acceptor.h"
 #include "server/net/OtherConnection.h"
 #include "server/net/WritePath.h"
 #include "server/core/ServerEffects.h"
@@ -46,7 +43,6 @@
 #include <memory>
 #include <unordered_map>
 
-class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
@@ -104,8 +100,6 @@ public:
     QString localHostName() const override;
 
 private:
-    void acceptPending();
-    void acceptFailed(int number);
     // Tells the core of a new connection, which it takes or refuses.
     void offer(QTcpSocket* socket);
     void onReadyRead(int slot, QTcpSocket* socket);
@@ -116,7 +110,7 @@ private:
 
     ServerCore* m_core = nullptr;
     QTcpServer* m_server;
-    QSocketNotifier* m_accepting = nullptr; // the listener's, while it listens
+    Acceptor* m_acceptor;
     quint16 m_port;
     QHostAddress m_address;
     std::unordered_map<int, std::unique_ptr<TcpOutlet>> m_connections; // by slot

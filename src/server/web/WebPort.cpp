@@ -44,7 +44,9 @@ WebPort::WebPort(WebPortSettings settings, QObject* parent)
       m_webSockets(QStringLiteral("Doodlevox"), QWebSocketServer::NonSecureMode)
 {
     m_webSockets.setHandshakeTimeout(std::chrono::milliseconds(m_settings.headTimeoutMs));
-    connect(&m_server, &QTcpServer::newConnection, this, &WebPort::onNewConnection);
+    connect(&m_acceptor, &Acceptor::accepted, this, &WebPort::onNewConnection);
+    connect(&m_acceptor, &Acceptor::failed, this,
+            [this](const SocketError& error) { emit acceptFailed(error.description); });
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, &WebPort::onWebSocket);
 }
 
@@ -58,43 +60,43 @@ const char* WebPort::contentSecurityPolicy()
 
 std::optional<QString> WebPort::listen()
 {
-    if (m_server.listen(m_settings.address, m_settings.port))
-        return std::nullopt;
-    return m_server.errorString();
+    if (!m_server.listen(m_settings.address, m_settings.port))
+        return m_server.errorString();
+    m_acceptor.start(m_server);
+    return std::nullopt;
 }
 
 void WebPort::close()
 {
+    m_acceptor.stop();
     m_server.close();
 }
 
-void WebPort::onNewConnection()
+void WebPort::onNewConnection(QTcpSocket* socket)
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        if (m_pendingHeads >= kMaxPendingHeads) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++m_pendingHeads;
-        socket->setProperty("dvWaitingHead", true);
-        // Slow senders of a head are cut when its time is up.
-        auto* deadline = new QTimer(socket);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, socket, [this, socket] {
-            forget(socket);
-            socket->abort();
-            socket->deleteLater();
-        });
-        deadline->start(m_settings.headTimeoutMs);
-        socket->setObjectName(QStringLiteral("head"));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onHeadBytes(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            forget(socket);
-            socket->deleteLater();
-        });
-        onHeadBytes(socket);
+    if (m_pendingHeads >= kMaxPendingHeads) {
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    ++m_pendingHeads;
+    socket->setProperty("dvWaitingHead", true);
+    // Slow senders of a head are cut when its time is up.
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [this, socket] {
+        forget(socket);
+        socket->abort();
+        socket->deleteLater();
+    });
+    deadline->start(m_settings.headTimeoutMs);
+    socket->setObjectName(QStringLiteral("head"));
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onHeadBytes(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        forget(socket);
+        socket->deleteLater();
+    });
+    onHeadBytes(socket);
 }
 
 // The socket no longer waits for its head: its timer and our handlers go.

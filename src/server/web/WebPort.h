@@ -3,7 +3,9 @@
 // are built into the program as resources) and upgrades "/ws" to a
 // WebSocket, whose messages carry bytes of the same frame stream as the game
 // port. Upgraded sockets are handed on through webSocketReady; what the room
-// does with them is the network shell's business.
+// does with them is the network shell's business. Connections are taken by an
+// Acceptor, as on the game port: a failed accept is reported (acceptFailed)
+// and paused, not retried at once unseen.
 //
 // What a hostile peer can make it hold is bounded: a request head must
 // arrive whole within headTimeoutMs and kMaxHeadBytes, at most
@@ -14,6 +16,7 @@
 
 #include "server/web/HttpRequest.h"
 #include "server/web/WebDefaults.h"
+#include "server/net/Acceptor.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -67,9 +70,12 @@ public:
 signals:
     // An upgraded socket, ready for frames; the receiver owns it.
     void webSocketReady(QWebSocket* socket);
+    // A connection could not be accepted (no descriptor left); the port
+    // tries again a moment later.
+    void acceptFailed(const QString& reason);
 
 private:
-    void onNewConnection();
+    void onNewConnection(QTcpSocket* socket);
     void onHeadBytes(QTcpSocket* socket);
     void serve(QTcpSocket* socket, const HttpRequest& request);
     void upgrade(QTcpSocket* socket, const HttpRequest& request);
@@ -81,6 +87,7 @@ private:
 
     WebPortSettings m_settings;
     QTcpServer m_server;
+    Acceptor m_acceptor; // the parent of the sockets it takes
     QWebSocketServer m_webSockets;
     int m_pendingHeads = 0;
 };
