@@ -55,16 +55,19 @@ QByteArray EncodeDraw(const DrawCommand& command)
 
 QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView receivedData)
 {
-    switch (code) {
-    case DrawCode::CL:
+    if (code == DrawCode::CL)
         return "-";
-    case DrawCode::CU:
-    case DrawCode::UN:
-        return NumberText(senderId) + kFieldSeparator + '-';
-    default:
-        return NumberText(senderId) + kFieldSeparator +
-               receivedData.first(std::min(receivedData.size(), kMaxRelayedDrawData)).toByteArray();
+    DrawCommand command;
+    command.code = code;
+    const int needed = command.valueCount();
+    if (needed > 0) {
+        const QList<QByteArray> fields = SplitFields(receivedData);
+        if (fields.size() < needed)
+            return {};
+        for (int i = 0; i < needed; ++i)
+            command.values[std::size_t(i)] = ReadDrawNumber(fields[i]);
     }
+    return NumberText(senderId) + kFieldSeparator + EncodeDrawData(command);
 }
 
 std::optional<DrawCommand> DecodeRelayedDraw(DrawCode code, QByteArrayView data)

@@ -60,11 +60,13 @@ QByteArray EncodeDraw(const DrawCommand& command);
 // Just the data of that frame.
 QByteArray EncodeDrawData(const DrawCommand& command);
 
-// The data of the frame the server relays for a drawing command it received,
-// cut to kMaxRelayedDrawData: no real command comes near it (four 32-bit
-// numbers are under 50 bytes), and a longer one would only make every
-// receiver pay for what one sender wrote.
-inline constexpr qsizetype kMaxRelayedDrawData = 256;
+// The data of the frame the server relays for a drawing command it received:
+// the sender's ID, then the numbers as read from the received fields,
+// written again as whole 32-bit numbers (as the drawing client writes them).
+// So a relayed frame is never longer than kLongestRelayedDrawData, whatever
+// the sender wrote. Empty when the data holds fewer fields than the code
+// needs: receivers ignore such a command, so it is not relayed.
+inline constexpr qsizetype kLongestRelayedDrawData = 4 * 12 + 11; // four "-2147483648|", the ID
 QByteArray RelayDrawData(DrawCode code, std::int64_t senderId, QByteArrayView receivedData);
 
 // A relayed drawing frame as a receiver gets it. Nothing when the word is not

@@ -451,6 +451,21 @@ TEST_F(HeadlessServer, ReadsTheSettingsFileTheCommandLineNames)
     EXPECT_EQ(ann.received("PASSOK")->split('\x03').value(1), "Chosen");
 }
 
+TEST_F(HeadlessServer, ASettingsFileThatCannotBeReadIsFatal)
+{
+    shipWordLists();
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Data/Server.ini"))); // unreadable, even for root
+    m_server.start(m_program, {QStringLiteral("--headless")});
+    ASSERT_TRUE(m_server.waitForFinished(kWaitMs));
+    EXPECT_EQ(m_server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_server.exitCode(), 1);
+    const QString errors = QString::fromUtf8(m_server.readAllStandardError());
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("Server settings: The settings file ")) &&
+                errors.contains(QStringLiteral("Server.ini cannot be read: ")))
+        << errors.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(m_server.readAllStandardOutput()).contains(QStringLiteral("Master socket ready")));
+}
+
 TEST_F(HeadlessServer, HelpVersionAndBadArguments)
 {
     const struct {

@@ -319,6 +319,39 @@ TEST_F(Game, FiveRoundsThenTheWinnerAndTheNextGame)
     EXPECT_EQ(game().TotalRounds(), 5);
 }
 
+TEST_F(Game, DuringAGameOnlyTheArtistsDrawingIsRelayedAndTheRestIsLoggedOncePerRound)
+{
+    const int a = join("ann");
+    const int b = join("bob");
+    const int c = join("cy");
+    start(a, 2);
+    ASSERT_EQ(game().ArtistId(), idOf(a));
+    take(a);
+    take(b);
+    take(c);
+    for (int n = 0; n < 50; ++n) {
+        send(b, "FH", "1\x03" "2\x03" "3\x03" "4");
+        send(c, "CL", "-");
+    }
+    send(a, "FH", "5\x03" "6\x03" "7\x03" "8");
+    EXPECT_EQ(take(b), Frames{"FH 100000|5|6|7|8"});
+    EXPECT_EQ(take(c), Frames{"FH 100000|5|6|7|8"});
+    EXPECT_TRUE(take(a).empty());
+    const QString line = QStringLiteral(
+        "100 drawing frame(s) from 2 player(s) other than the artist were not relayed this round.");
+    EXPECT_FALSE(fx.logTexts(LogKind::General).contains(line)); // not per frame
+    ASSERT_TRUE(runUntil(a, "NEWROUND 2"));
+    EXPECT_EQ(fx.logTexts(LogKind::General).count(line), 1);
+    take(a);
+
+    // Outside a game everybody may draw.
+    restart(Unlimited());
+    const int d = join("dee");
+    const int e = join("eve");
+    send(e, "FH", "1\x03" "2\x03" "3\x03" "4");
+    EXPECT_EQ(take(d), Frames{"FH 100001|1|2|3|4"});
+}
+
 TEST_F(Game, SkipInRound4Of10)
 {
     const int a = join("ann");

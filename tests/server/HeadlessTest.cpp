@@ -329,7 +329,7 @@ TEST(ServerIni, AnInstalledServerReadsTheSystemFileACopyItsOwnAndTheCommandLineW
         SetServerIniPath(c.chosenFile);
         EXPECT_EQ(ServerIniPath(), c.expected) << c.programDir.toStdString() << " " << c.systemFile;
     }
-    EXPECT_EQ(LoadSettings(ServerIniPath()).serverName, "Chosen");
+    EXPECT_EQ(LoadSettings(ServerIniPath()).settings.serverName, "Chosen");
     EXPECT_EQ(SettingsFileLine(ServerIniPath()), "Settings read from " + chosen);
 
     SetServerIniPath({});

@@ -99,19 +99,21 @@ TEST(DrawingHistory, AnUndoRightAfterAClearBringsBackThePictureBeforeIt)
 
 TEST(DrawingHistory, PastItsBoundANewcomerStartsBlankUntilTheNextClear)
 {
+    // The longest relayed frame: four of the widest numbers.
+    const QByteArray widest = "-2147483648\x03" "-2147483648\x03" "-2147483648\x03" "-2147483648";
     const struct {
         const char* what;
         qsizetype frames;
+        DrawCode code;
         QByteArray data;
     } cases[] = {
-        {"frames", DrawingHistory::kMaxFrames + 1, "1\x03" "2"},
-        // Relayed drawing data is at most kMaxRelayedDrawData bytes.
-        {"bytes", DrawingHistory::kMaxBytes / 250 + 1, QByteArray(250, '7')},
+        {"frames", DrawingHistory::kMaxFrames + 1, DrawCode::SP, "1\x03" "2"},
+        {"bytes", DrawingHistory::kMaxBytes / Relay(DrawCode::BO, 7, widest).size() + 1, DrawCode::BO, widest},
     };
     for (const auto& c : cases) {
         DrawingHistory history;
         for (qsizetype i = 0; i < c.frames; ++i)
-            history.relayed(DrawCode::SP, Relay(DrawCode::SP, 7, c.data));
+            history.relayed(c.code, Relay(c.code, 7, c.data));
         EXPECT_TRUE(history.overflowed()) << c.what;
         EXPECT_TRUE(history.forNewcomer().isEmpty()) << c.what;
         history.relayed(DrawCode::FL, Relay(DrawCode::FL, 7, "1\x03" "1"));

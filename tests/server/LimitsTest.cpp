@@ -5,6 +5,7 @@
 #include "RecordingEffects.h"
 
 #include "server/core/FloodControl.h"
+#include "server/core/ServerTexts.h"
 #include "shared/Frame.h"
 #include "shared/Messages.h"
 #include "shared/Version.h"
@@ -33,6 +34,11 @@ TEST(TokenBucket, RefillsAtItsRateUpToItsBurst)
     TokenBucket unlimited(PaceLimit{0, 0});
     for (int i = 0; i < 100000; ++i)
         ASSERT_TRUE(unlimited.take(0));
+
+    // However small the rate, the wait is a time a timer can be set to.
+    TokenBucket glacial(PaceLimit{1e-300, 1});
+    EXPECT_TRUE(glacial.take(0));
+    EXPECT_EQ(glacial.msUntilToken(0), TokenBucket::kMaxWaitMs);
 }
 
 TEST(PasswordGuard, FiveFailuresWithinAMinuteLockOutForAMinute)
@@ -48,6 +54,21 @@ TEST(PasswordGuard, FiveFailuresWithinAMinuteLockOutForAMinute)
     EXPECT_TRUE(guard.isLockedOut(a, 120000));
     EXPECT_FALSE(guard.isLockedOut(QStringLiteral("10.0.0.2"), 120000));
     EXPECT_FALSE(guard.isLockedOut(a, 120001));
+}
+
+TEST(PasswordGuard, KeepsAtMostItsCapOfAddressesAndTheNewestStillCount)
+{
+    PasswordGuard guard;
+    const int addresses = PasswordGuard::kMaxAddresses + 500;
+    for (int i = 0; i < addresses; ++i) {
+        const QString address = QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256);
+        for (int n = 0; n < 4; ++n)
+            guard.recordFailure(address, i);
+    }
+    EXPECT_LE(guard.addressCount(), PasswordGuard::kMaxAddresses);
+    // The newest address's four failures were kept: a fifth locks it out.
+    const QString newest = QStringLiteral("10.%1.%2.1").arg((addresses - 1) / 256).arg((addresses - 1) % 256);
+    EXPECT_TRUE(guard.recordFailure(newest, addresses));
 }
 
 class Limits : public CoreTest {
@@ -119,6 +140,77 @@ TEST_F(Limits, ConnectionsAreLimitedInAllAndPerAddressExceptForExemptAddresses)
     connect(far);
     EXPECT_EQ(fx.logs.size(), logsBefore + 1);
     EXPECT_TRUE(fx.logs.last().text.endsWith(QStringLiteral("(1001 more refused since the last line)")));
+}
+
+TEST_F(Limits, AnIPv6HostIsCountedByItsNetworkOfTheConfiguredPrefix)
+{
+    const struct {
+        int prefixBits;
+        const char* third;
+        bool admitted;
+    } cases[] = {
+        {64, "2001:db8:1:2:abcd::9", false},
+        {64, "2001:db8:1:3::1", true},
+        {128, "2001:db8:1:2:abcd::9", true},
+        {48, "2001:db8:1:3::1", false},
+    };
+    for (const auto& c : cases) {
+        ServerSettings settings;
+        settings.maxConnectionsPerAddress = 2;
+        settings.ipv6PrefixBits = c.prefixBits;
+        restartWithDefaults(settings);
+        ASSERT_NE(connect(QStringLiteral("2001:db8:1:2::1")), 0);
+        ASSERT_NE(connect(QStringLiteral("2001:db8:1:2::ffff")), 0);
+        EXPECT_EQ(connect(QString::fromLatin1(c.third)) != 0, c.admitted) << c.prefixBits << " " << c.third;
+    }
+}
+
+TEST_F(Limits, NewConnectionsFromAnAddressComeInABurstThenOneASecond)
+{
+    restartWithDefaults();
+    const int watcher = joinFrom(QStringLiteral("10.0.0.9"), "wat");
+    const QString churner = QStringLiteral("10.0.0.1");
+    // The burst, each closed again at once (a connect-greet-close cycle).
+    for (int i = 0; i < 10; ++i) {
+        const int slot = connect(churner);
+        ASSERT_NE(slot, 0) << i;
+        core->peerClosed(slot);
+    }
+    fx.refused.clear();
+    EXPECT_EQ(connect(churner), 0);
+    EXPECT_EQ(fx.refused, QList<QByteArray>{msg::Build(msg::s2c::ServerMsg, {texts::kServerFull})});
+    EXPECT_NE(connect(QStringLiteral("10.0.0.2")), 0); // other addresses are not held up
+    clock.advance(1000);
+    EXPECT_NE(connect(churner), 0);
+    EXPECT_EQ(connect(churner), 0);
+    // A thousand attempts in a second cost the players nothing.
+    frames(watcher);
+    for (int i = 0; i < 1000; ++i)
+        connect(churner);
+    EXPECT_TRUE(frames(watcher).empty());
+    // Exempt addresses are not limited.
+    for (int i = 0; i < 50; ++i)
+        core->peerClosed(connect(QStringLiteral("127.0.0.1")));
+    EXPECT_NE(connect(QStringLiteral("127.0.0.1")), 0);
+}
+
+TEST_F(Limits, AReconnectTakesOverItsAddresssBucketsInsteadOfFullOnes)
+{
+    restartWithDefaults();
+    const int other = joinFrom(QStringLiteral("10.0.0.9"), "bob");
+    clock.advance(4000);
+    int talker = joinFrom(QStringLiteral("10.0.0.1"), "ann");
+    QByteArray lines;
+    for (int n = 0; n < 19; ++n)
+        lines += BuildFrame("SAY", QByteArray::number(n));
+    arrive(talker, lines);
+    EXPECT_EQ(frames(other).size(), 19u); // with the user list request, the burst is spent
+    core->peerClosed(talker);
+    talker = joinFrom(QStringLiteral("10.0.0.1"), "ann"); // its user list request waits for a token
+    arrive(talker, lines);
+    EXPECT_TRUE(frames(other).empty());
+    clock.advance(4000);
+    EXPECT_EQ(frames(other).size(), 19u);
 }
 
 TEST_F(Limits, AConnectionThatDoesNotLogInWithinTheDeadlineIsClosed)
@@ -210,6 +302,72 @@ TEST_F(Limits, AFlooderIsSlowedToItsRateWithoutLossWhileTheOthersGoOn)
     EXPECT_TRUE(isOpen(flooder));
 }
 
+TEST_F(Limits, AKeepAliveAnswerHeldBehindPacedInputDoesNotTimeTheSenderOut)
+{
+    restartWithDefaults();
+    const int talker = joinFrom(QStringLiteral("10.0.0.1"), "ann");
+    const int other = joinFrom(QStringLiteral("10.0.0.2"), "bob");
+    clock.advance(4000); // the chat bucket full again after the login
+    QByteArray lines;
+    for (int n = 0; n < 200; ++n)
+        lines += BuildFrame("SAY", QByteArray::number(n));
+    arrive(talker, lines);
+    // 20 at once, then 5 a second: 36 s, past the keep-alive's 25 s. Each
+    // "PONG" arrives behind the lines still held.
+    run(40000);
+    EXPECT_TRUE(isOpen(talker));
+    Frames got = frames(other);
+    std::erase(got, "PING -");
+    ASSERT_EQ(got.size(), 200u);
+    for (int n = 0; n < 200; ++n)
+        ASSERT_EQ(got[std::size_t(n)], "SAY 100000|" + std::to_string(n));
+    // A peer that answers nothing is still timed out once its input is worked off.
+    run(1000);
+    clock.advance(26000);
+    EXPECT_FALSE(isOpen(talker));
+}
+
+TEST_F(Limits, DrawingIsPacedPerAddressByFramesAndBytes)
+{
+    restartWithDefaults();
+    const int reader = joinFrom(QStringLiteral("10.0.0.9"), "rea");
+    // Three connections from one address share one drawing allowance.
+    int flooders[3];
+    for (int i = 0; i < 3; ++i)
+        flooders[i] = joinFrom(QStringLiteral("10.0.0.1"), "fl" + QByteArray::number(i));
+    // Short frames meet the frame rate first, long ones the byte rate.
+    QByteArray small, large;
+    for (int n = 0; n < 3000; ++n) {
+        small += draw(n);
+        large += BuildFrame("LI", QByteArray(60, '1') + "\x03" + QByteArray(60, '2') + "\x03" + QByteArray(60, '3') +
+                                      "\x03" + QByteArray::number(n));
+    }
+    for (const int slot : flooders)
+        arrive(slot, small);
+    EXPECT_EQ(frames(reader).size(), 2000u); // one burst, not three
+    clock.advance(1000);
+    EXPECT_NEAR(double(frames(reader).size()), 500, 3);
+
+    restartWithDefaults();
+    const int reader2 = joinFrom(QStringLiteral("10.0.0.9"), "rea");
+    for (int i = 0; i < 3; ++i)
+        arrive(joinFrom(QStringLiteral("10.0.0.1"), "fl" + QByteArray::number(i)), large);
+    qsizetype bytes = 0;
+    for (const std::string& frame : frames(reader2))
+        bytes += qsizetype(frame.size());
+    EXPECT_LE(bytes, 80000);
+    for (int second = 0; second < 5; ++second) {
+        clock.advance(1000);
+        bytes = 0;
+        for (const std::string& frame : frames(reader2))
+            bytes += qsizetype(frame.size());
+        // Each frame is charged the longest relay it could make, so a bit
+        // less than the rate goes out, never more.
+        EXPECT_LE(bytes, 20000) << second;
+        EXPECT_GE(bytes, 10000) << second;
+    }
+}
+
 TEST_F(Limits, ChatAndGameCommandsHaveTheirOwnBuckets)
 {
     restartWithDefaults();
@@ -238,6 +396,27 @@ TEST_F(Limits, ChatAndGameCommandsHaveTheirOwnBuckets)
     EXPECT_EQ(frames(b).size(), 1u);
 }
 
+TEST_F(Limits, ExemptAddressesMatchAsAddressesAndNetworksNotAsText)
+{
+    ServerSettings settings;
+    settings.maxConnectionsPerAddress = 1;
+    settings.exemptAddresses = {"127.0.0.0/8", "::ffff:10.0.0.7", "2001:db8::/32", "localhost"};
+    restartWithDefaults(settings);
+    const struct {
+        const char* address;
+        bool exempt;
+    } cases[] = {
+        {"127.0.0.1", true},        {"127.4.5.6", true},      {"::ffff:127.0.0.1", true},
+        {"10.0.0.7", true},         {"2001:db8:1::5", true},  {"10.0.0.8", false},
+        {"2001:db9::1", false},     {"::1", false},
+    };
+    for (const auto& c : cases) {
+        const QString address = QString::fromLatin1(c.address);
+        ASSERT_NE(connect(address), 0) << c.address;
+        EXPECT_EQ(connect(address) != 0, c.exempt) << c.address;
+    }
+}
+
 TEST_F(Limits, ExemptAddressesAreNotPaced)
 {
     restartWithDefaults();
@@ -257,12 +436,42 @@ TEST_F(Limits, RelayedDrawingAndActionsAreCut)
     const int b = join("bob");
     send(a, "USERACTION", QByteArray(600, 'w'));
     EXPECT_EQ(frames(b), Frames{"USERACTION 100000|" + std::string(512, 'w')});
-    send(a, "FH", "1\x03" "2\x03" "3\x03" "4" + QByteArray(1000, '5'));
-    const std::string sent = "1|2|3|4" + std::string(1000, '5');
-    EXPECT_EQ(frames(b), Frames{"FH 100000|" + sent.substr(0, 256)});
+    // Drawing goes out as the numbers read, rewritten: its length is the
+    // code's, not the sender's.
+    const struct {
+        const char* command;
+        QByteArray data;
+        std::vector<std::string> relayed;
+    } cases[] = {
+        {"FH", "1\x03" "2\x03" "3\x03" "4" + QByteArray(1000, '5'), {"FH 100000|1|2|3|2147483647"}},
+        {"LI", "007\x03" "+8\x03" " 9x\x03" "-10\x03" "extra" + QByteArray(500, 'z'), {"LI 100000|7|8|9|-10"}},
+        {"DW", "4\x03" "8.75", {"DW 100000|4|8"}},
+        {"CU", QByteArray(300, 'u'), {"CU 100000|-"}},
+        {"FH", "1\x03" "2\x03" "3", {}}, // too few fields: every receiver would ignore it
+    };
+    for (const auto& c : cases) {
+        send(a, c.command, c.data);
+        EXPECT_EQ(frames(b), c.relayed) << c.command;
+    }
 }
 
 // ---- room password ----------------------------------------------------------------------
+
+TEST_F(Limits, PasswordGuessingFromOneIPv6NetworkIsCountedTogether)
+{
+    ServerSettings settings = Unlimited();
+    settings.roomPassword = "secret";
+    restart(settings);
+    for (int i = 0; i < 5; ++i) {
+        const int slot = connect(QStringLiteral("2001:db8:5:6::%1").arg(i + 1));
+        send(slot, kClientGreeting, VersionText());
+        sendFields(slot, "USER", {"eve", "0", "25", "Male", "", "", ""});
+        send(slot, "PASS", "guess");
+    }
+    EXPECT_TRUE(fx.logTexts(LogKind::Connections)
+                    .contains(QStringLiteral("2001:db8:5:6::/64 gave 5 wrong room passwords within a minute; its "
+                                             "logins are refused for a minute.")));
+}
 
 TEST_F(Limits, PasswordGuessersAreShutOutForAMinute)
 {

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -226,6 +227,72 @@ TEST_F(Loopback, AClientThatStopsReadingIsClosedWhileTheOthersGoOn)
         << "after " << relayed << " bytes";
     EXPECT_GT(relayed, WritePath::kMaxUnsentOutput) << "cut before its output reached the bound";
     expectChat(artist, watcher, "still here");
+}
+
+TEST_F(Loopback, ConnectionsOfOneAddressDrawingAtFullPaceCannotPushASlowReaderOut)
+{
+    // Each client from an address of its own; none of them is exempt.
+    std::deque<LoopbackClient> clients;
+    auto join = [&](const char* from, const QByteArray& nickname) -> LoopbackClient& {
+        LoopbackClient& client = clients.emplace_back(port(), QHostAddress(QString::fromLatin1(from)));
+        EXPECT_TRUE(client.login(nickname)) << nickname.toStdString();
+        return client;
+    };
+    LoopbackClient& reader = join("127.0.0.4", "slow");
+    LoopbackClient& artist = join("127.0.0.3", "art");
+    LoopbackClient* attackers[] = {&join("127.0.0.2", "at0"), &join("127.0.0.2", "at1"), &join("127.0.0.2", "at2")};
+    reader.readSlowly(100 * 1024);
+
+    // Every 20 ms each attacker sends 10 frames of 256 bytes (500 a second,
+    // what one connection may draw), the artist 30 strokes a second.
+    QByteArray tick;
+    for (int i = 0; i < 10; ++i)
+        tick += BuildFrame("FH", "1\x03" "2\x03" "3\x03" + QByteArray(250, '4'));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int strokes = 0;
+    while (elapsed.elapsed() < 8000) {
+        for (LoopbackClient* attacker : attackers)
+            attacker->sendRaw(tick);
+        for (; strokes < elapsed.elapsed() * 30 / 1000; ++strokes)
+            artist.sendRaw(Stroke(strokes));
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(reader.waitFor(RelayedStroke(artist.id(), strokes - 1), 20000));
+    EXPECT_NE(core.slotOf(reader.id()), 0) << "the slow reader was closed";
+    std::vector<std::string> fromArtist;
+    const std::string prefix = "FH " + std::to_string(artist.id()) + "|";
+    std::copy_if(reader.received.begin(), reader.received.end(), std::back_inserter(fromArtist),
+                 [&](const std::string& frame) { return frame.rfind(prefix, 0) == 0; });
+    ASSERT_EQ(fromArtist.size(), std::size_t(strokes));
+    for (int i = 0; i < strokes; ++i)
+        ASSERT_EQ(fromArtist[std::size_t(i)], RelayedStroke(artist.id(), i));
+}
+
+TEST_F(Loopback, APacedPeerThatClosesAfterItsPartHasEverythingItSentHandled)
+{
+    ServerSettings settings;
+    settings.chatPace = {200, 5}; // quick, so the test is
+    core.setSettings(settings);
+    LoopbackClient& watcher = players.logIn("wat");
+    LoopbackClient leaver(port(), QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(leaver.login("lea"));
+    QByteArray lines;
+    for (int n = 0; n < 200; ++n)
+        lines += BuildFrame("SAY", QByteArray::number(n));
+    leaver.sendRaw(lines + BuildFrame("PART", "off to bed"));
+    ASSERT_TRUE(leaver.socket.waitForBytesWritten(5000) || leaver.socket.bytesToWrite() == 0);
+    ASSERT_EQ(::shutdown(int(leaver.socket.socketDescriptor()), SHUT_WR), 0);
+
+    ASSERT_TRUE(watcher.waitFor("PART " + std::to_string(leaver.id()) + "|", 10000));
+    EXPECT_EQ(watcher.received.back(), "PART " + std::to_string(leaver.id()) + "|off to bed");
+    std::vector<std::string> said;
+    const std::string prefix = "SAY " + std::to_string(leaver.id()) + "|";
+    std::copy_if(watcher.received.begin(), watcher.received.end(), std::back_inserter(said),
+                 [&](const std::string& frame) { return frame.rfind(prefix, 0) == 0; });
+    ASSERT_EQ(said.size(), 200u);
+    for (int n = 0; n < 200; ++n)
+        ASSERT_EQ(said[std::size_t(n)], prefix + std::to_string(n));
 }
 
 TEST_F(Loopback, TenMegabytesWithoutATerminatorCloseOnlyThatConnection)

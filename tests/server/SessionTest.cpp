@@ -298,7 +298,7 @@ TEST_F(Sessions, RelaysWithTheirCutsAndRecipients)
          "5\x03"
          "6\x03"
          "extra",
-         "SP 100000|5|6|extra", false},
+         "SP 100000|5|6", false},
         {"CC", "255", "CC 100000|255", false},
     };
     for (const Case& c : cases) {
@@ -415,6 +415,19 @@ TEST_F(Sessions, ANewcomerInAReusedSlotShowsNoneOfTheLastOccupantsProfile)
     fx.clearFrames();
     send(a, "USERINFO", "100002");
     EXPECT_EQ(frames(a), Frames{"USERINFO |0||||"});
+
+    // Nor its away mark or profile note: a newcomer whose "USER" record stops
+    // at the nickname joins as taking part.
+    send(a, "AWAY", "1");
+    send(a, "NEWINFO", "gone fishing");
+    send(a, "PART", "bye");
+    const int reused = connect();
+    ASSERT_EQ(reused, a);
+    const int c = join("cy");
+    send(reused, kClientGreeting, VersionText());
+    send(reused, "USER", "dee");
+    send(reused, "PASS", "-");
+    EXPECT_EQ(frames(c), Frames{"JOIN " + id(reused).toStdString() + "|dee|0"});
 }
 
 TEST_F(Sessions, ByteCountsFollowTheWorkingText)
@@ -506,6 +519,11 @@ TEST_F(Sessions, AFailedSendToTheSenderEndsItsArrival)
     EXPECT_FALSE(isOpen(a));
     EXPECT_EQ(frames(b), (Frames{"SAY 100000|one", "PART 100000|Server closed connection"}));
     EXPECT_EQ(frames(c), (Frames{"SAY 100000|one", "PART 100000|Server closed connection"}));
+    // Said once, as the reason for the close, not per write.
+    EXPECT_EQ(fx.logTexts(LogKind::Connections)
+                  .filter(QStringLiteral("ann's connection is closed: writing to it failed"))
+                  .size(),
+              1);
     for (const QString& line : fx.logTexts(LogKind::Connections))
         EXPECT_FALSE(line.startsWith(QStringLiteral("SendDATA")));
 }

@@ -8,15 +8,22 @@
 
 namespace dv::test {
 
-LoopbackClient::LoopbackClient(quint16 port)
+LoopbackClient::LoopbackClient(quint16 port, const QHostAddress& from)
 {
     QObject::connect(&socket, &QTcpSocket::readyRead, [this] { onReadyRead(); });
+    if (!from.isNull())
+        socket.bind(from);
     socket.connectToHost(QHostAddress::LocalHost, port);
 }
 
 void LoopbackClient::onReadyRead()
 {
-    m_buffer.append(socket.readAll());
+    take(socket.readAll());
+}
+
+void LoopbackClient::take(const QByteArray& bytes)
+{
+    m_buffer.append(bytes);
     qsizetype end;
     while ((end = m_buffer.indexOf(kFrameTerminator)) >= 0) {
         received.push_back(Readable(QByteArrayView(m_buffer).first(end)));
@@ -72,6 +79,17 @@ void LoopbackClient::stopReading()
 {
     socket.disconnect();
     socket.setReadBufferSize(1);
+}
+
+void LoopbackClient::readSlowly(int bytesPerSecond)
+{
+    constexpr int kTickMs = 20;
+    const qint64 perTick = std::max(1, bytesPerSecond * kTickMs / 1000);
+    socket.disconnect();
+    socket.setReadBufferSize(perTick);
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 8192);
+    QObject::connect(&m_slowReads, &QTimer::timeout, [this, perTick] { take(socket.read(perTick)); });
+    m_slowReads.start(kTickMs);
 }
 
 } // namespace dv::test

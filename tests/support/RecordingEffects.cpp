@@ -145,7 +145,8 @@ ServerSettings CoreTest::Unlimited()
     settings.loginDeadlineMs = 0;
     settings.maxConnections = 0;
     settings.maxConnectionsPerAddress = 0;
-    settings.chatPace = settings.drawingPace = settings.gamePace = PaceLimit{};
+    settings.chatPace = settings.drawingPace = settings.drawingBytesPace = settings.gamePace =
+        settings.connectionPace = PaceLimit{};
     return settings;
 }
 

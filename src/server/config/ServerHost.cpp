@@ -33,7 +33,13 @@ ServerHost::~ServerHost()
 
 bool ServerHost::start()
 {
+    // The settings come first: a room must never open without its password.
     const QString iniPath = ServerIniPath();
+    const SettingsRead read = LoadSettings(iniPath);
+    if (read.error) {
+        m_console.fatalError(QString::fromLatin1(kSettingsTitle), *read.error);
+        return false;
+    }
     m_console.log(LogKind::General, LogIcon::Information, SettingsFileLine(iniPath));
     const std::optional<quint16> port = m_options.port ? m_options.port : ListenPort(iniPath);
     if (!port) {
@@ -47,7 +53,7 @@ bool ServerHost::start()
     }
     m_network->setPort(*port);
     m_core->InitialiseMasterSocket();
-    loadSettings();
+    apply(iniPath, read);
     if (!m_core->ScanWordlist(WordlistFolder(iniPath)))
         return false;
     if (webSettings->port != 0)
@@ -79,10 +85,24 @@ void ServerHost::openWebPort(web::WebPortSettings settings)
                       .arg(m_webPort->serverPort()));
 }
 
-void ServerHost::loadSettings()
+bool ServerHost::loadSettings()
 {
     const QString path = ServerIniPath();
-    m_core->setSettings(LoadSettings(path));
+    const SettingsRead read = LoadSettings(path);
+    if (read.error) {
+        m_console.log(LogKind::General, LogIcon::Error,
+                      *read.error + QStringLiteral(" The settings in force are kept."));
+        return false;
+    }
+    apply(path, read);
+    return true;
+}
+
+void ServerHost::apply(const QString& path, const SettingsRead& read)
+{
+    for (const QString& line : read.adjusted)
+        m_console.log(LogKind::General, LogIcon::Error, line);
+    m_core->setSettings(read.settings);
     if (m_options.settingsRead)
         m_options.settingsRead(path);
 }

@@ -6,9 +6,10 @@
 // headless shell catches signals.
 //
 //   constructed   the core over the sockets, reporting to the console
-//   start()       the settings file named in the log, port chosen, listener
-//                 opened, Server.ini read, word lists scanned, the web port
-//                 opened (its address logged for players with a browser)
+//   start()       Server.ini read (one that cannot be read is fatal) and
+//                 named in the log, port chosen, listener opened, the
+//                 settings applied, word lists scanned, the web port opened
+//                 (its address logged for players with a browser)
 //   end()         after "Quit": what it queued written out, sockets closed,
 //                 the event loop ended with status 0
 
@@ -24,6 +25,7 @@
 namespace dv {
 
 class ConsoleEffects;
+struct SettingsRead;
 class RandomSource;
 class ServerCore;
 class TimerFactory;
@@ -51,13 +53,14 @@ public:
     ServerHost(const ServerHost&) = delete;
     ServerHost& operator=(const ServerHost&) = delete;
 
-    // False when a port setting is not a port or the word lists cannot be
-    // scanned: the console was given the fatal error and the program must
-    // end with status 1. A web port that cannot be opened is logged; the
-    // game port still runs.
+    // False when Server.ini is there but cannot be read, a port setting is
+    // not a port, or the word lists cannot be scanned: the console was given
+    // the fatal error and the program must end with status 1. A web port
+    // that cannot be opened is logged; the game port still runs.
     bool start();
-    // Server.ini read again; the word lists stay.
-    void loadSettings();
+    // Server.ini read again; the word lists stay. False when the file could
+    // not be read: the settings in force stay and the log says why.
+    bool loadSettings();
     void end();
 
     ServerCore& core() { return *m_core; }
@@ -67,6 +70,8 @@ public:
 
 private:
     void openWebPort(web::WebPortSettings settings);
+    // The values read become the core's; what was clamped goes to the log.
+    void apply(const QString& path, const SettingsRead& read);
 
     Options m_options;
     ConsoleEffects& m_console;

@@ -2,11 +2,16 @@
 
 #include "shared/Constants.h"
 #include "shared/DataPath.h"
+#include "shared/Drawing.h"
 #include "shared/Ini.h"
+#include "server/core/PeerAddress.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
+
+#include <algorithm>
 
 namespace dv {
 
@@ -22,45 +27,123 @@ QString& ChosenIniPath()
     static QString file;
     return file;
 }
+
+// A number of the "Limits" section and what it may be. 0 always sets no
+// limit; a positive value below `smallest` is raised to it (a tiny rate
+// would make a wait of centuries), one above `largest` lowered to it. Text
+// that is not a number, and negative values, keep the default: reading
+// them as 0 would turn the limit off.
+struct LimitRange {
+    const char* key;
+    double smallest;
+    double largest;
+    bool zeroIsNoLimit = true; // else 0 is held to `smallest` like any small value
+};
+
+QString Shown(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+class LimitsReader {
+public:
+    LimitsReader(const QString& iniPath, QStringList& adjusted)
+        : m_section(INI::Section::Read(kLimitsSection, iniPath)), m_adjusted(adjusted)
+    {
+    }
+
+    double number(const LimitRange& range, double fallback)
+    {
+        const QByteArray text = m_section.value(range.key, QByteArray()).trimmed();
+        if (text.isEmpty())
+            return fallback;
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok || !(value >= 0)) { // also NaN
+            m_adjusted.append(QStringLiteral("Settings: %1=%2 in [%3] is not a usable value; %4 is used.")
+                                  .arg(QLatin1String(range.key), QString::fromLatin1(text),
+                                       QLatin1String(kLimitsSection), Shown(fallback)));
+            return fallback;
+        }
+        const double held =
+            value == 0 && range.zeroIsNoLimit ? 0 : std::clamp(value, range.smallest, range.largest);
+        if (held != value)
+            m_adjusted.append(QStringLiteral("Settings: %1=%2 in [%3] is out of range; %4 is used.")
+                                  .arg(QLatin1String(range.key), QString::fromLatin1(text),
+                                       QLatin1String(kLimitsSection), Shown(held)));
+        return held;
+    }
+
+    QByteArray text(const char* key, const QByteArray& fallback) const { return m_section.value(key, fallback); }
+
+private:
+    INI::Section m_section;
+    QStringList& m_adjusted;
+};
+
+// Seconds up to a day; connection counts up to what one process can hold;
+// rates from one frame in 100 seconds.
+constexpr LimitRange kLoginDeadline{kKeyLoginDeadline, 1, 86400};
+constexpr LimitRange kMaxConnectionsRange{kKeyMaxConnections, 1, 1000000};
+constexpr LimitRange kPerAddressRange{kKeyMaxConnectionsPerAddress, 1, 1000000};
+constexpr LimitRange kIPv6PrefixRange{kKeyIPv6PrefixLength, 16, 128, false};
+constexpr double kSmallestRate = 0.01;
+constexpr double kLargestRate = 1000000;
 } // namespace
 
-ServerSettings LoadSettings(const QString& iniPath)
+SettingsRead LoadSettings(const QString& iniPath)
 {
+    SettingsRead read;
+    // A file that is there but cannot be read must not pass for an empty
+    // one: that would open the room without its password.
+    if (QFileInfo::exists(iniPath)) {
+        QFile file(iniPath);
+        if (!file.open(QIODevice::ReadOnly) || (file.readAll(), file.error() != QFile::NoError)) {
+            read.error = QStringLiteral("The settings file %1 cannot be read: %2")
+                             .arg(QDir::toNativeSeparators(iniPath), file.errorString());
+            return read;
+        }
+    }
+
     // The fixed values come with a fresh record; the texts are read over it
     // in the order the server has always read them.
-    ServerSettings settings;
-    auto read = [&](const char* key, const QByteArray& fallback) {
-        return INI::ReadValue(kSettingsSection, key, fallback, iniPath);
-    };
-    settings.serverName = read(kKeyServerName, settings.serverName);
-    settings.motd = read(kKeyMotd, settings.motd);
-    settings.denyMessage = read(kKeyDenyMessage, settings.denyMessage);
-    settings.roomPassword = read(kKeyRoomPassword, settings.roomPassword);
+    ServerSettings& settings = read.settings;
+    const INI::Section information = INI::Section::Read(kSettingsSection, iniPath);
+    settings.serverName = information.value(kKeyServerName, settings.serverName);
+    settings.motd = information.value(kKeyMotd, settings.motd);
+    settings.denyMessage = information.value(kKeyDenyMessage, settings.denyMessage);
+    settings.roomPassword = information.value(kKeyRoomPassword, settings.roomPassword);
 
-    // A value that is not a number (or is negative) keeps the default.
-    auto number = [&](const char* key, double fallback) {
-        bool ok = false;
-        const double value = INI::ReadValue(kLimitsSection, key, QByteArray(), iniPath).trimmed().toDouble(&ok);
-        return ok && value >= 0 ? value : fallback;
+    LimitsReader limits(iniPath, read.adjusted);
+    auto pace = [&](const char* rateKey, const char* burstKey, PaceLimit fallback, double smallestBurst = 1) {
+        return PaceLimit{limits.number({rateKey, kSmallestRate, kLargestRate}, fallback.rate),
+                         limits.number({burstKey, smallestBurst, kLargestRate}, fallback.burst)};
     };
-    auto pace = [&](const char* rateKey, const char* burstKey, PaceLimit fallback) {
-        return PaceLimit{number(rateKey, fallback.rate), number(burstKey, fallback.burst)};
-    };
-    settings.loginDeadlineMs = int(number(kKeyLoginDeadline, settings.loginDeadlineMs / 1000.0) * 1000);
-    settings.maxConnections = int(number(kKeyMaxConnections, settings.maxConnections));
-    settings.maxConnectionsPerAddress =
-        int(number(kKeyMaxConnectionsPerAddress, settings.maxConnectionsPerAddress));
-    const QByteArray exempt =
-        INI::ReadValue(kLimitsSection, kKeyExemptAddresses, settings.exemptAddresses.join(','), iniPath);
+    settings.loginDeadlineMs = int(limits.number(kLoginDeadline, settings.loginDeadlineMs / 1000.0) * 1000);
+    settings.maxConnections = int(limits.number(kMaxConnectionsRange, settings.maxConnections));
+    settings.maxConnectionsPerAddress = int(limits.number(kPerAddressRange, settings.maxConnectionsPerAddress));
+    const QByteArray exempt = limits.text(kKeyExemptAddresses, settings.exemptAddresses.join(','));
     settings.exemptAddresses.clear();
     for (const QByteArray& address : exempt.simplified().replace(' ', ',').split(',')) {
-        if (!address.isEmpty())
+        if (address.isEmpty())
+            continue;
+        if (AddressRange::Parse(QString::fromLatin1(address)))
             settings.exemptAddresses.append(address);
+        else
+            read.adjusted.append(
+                QStringLiteral("Settings: \"%1\" in %2 is not an address or a network (such as 127.0.0.0/8); it is "
+                               "left out.")
+                    .arg(QString::fromLatin1(address), QLatin1String(kKeyExemptAddresses)));
     }
+    settings.ipv6PrefixBits = int(limits.number(kIPv6PrefixRange, settings.ipv6PrefixBits));
+    settings.connectionPace = pace(kKeyConnectionRate, kKeyConnectionBurst, settings.connectionPace);
     settings.chatPace = pace(kKeyChatRate, kKeyChatBurst, settings.chatPace);
     settings.drawingPace = pace(kKeyDrawingRate, kKeyDrawingBurst, settings.drawingPace);
+    // A burst must hold the longest relayed frame.
+    settings.drawingBytesPace = pace(kKeyDrawingBytesRate, kKeyDrawingBytesBurst, settings.drawingBytesPace,
+                                     double(kLongestRelayedDrawData + 3));
     settings.gamePace = pace(kKeyGameRate, kKeyGameBurst, settings.gamePace);
-    return settings;
+    return read;
 }
 
 QString ServerIniPath()

@@ -7,16 +7,30 @@
 #include "shared/Timer.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 namespace dv {
 
+// What reading Server.ini gave.
+struct SettingsRead {
+    ServerSettings settings;
+    // One log line per value that was out of its range (clamped) or could
+    // not be used (the default kept), naming the key and the value.
+    QStringList adjusted;
+    // The file is there but could not be read: the settings above are only
+    // the defaults and must not be used.
+    std::optional<QString> error;
+};
+
 // The "Information" and "Limits" sections over the program's defaults; a
 // missing file or key keeps the default, values are cut to 254 characters.
-ServerSettings LoadSettings(const QString& iniPath);
+// Numbers are held to their ranges (see kLimitRanges in SettingsFile.cpp).
+SettingsRead LoadSettings(const QString& iniPath);
 
 inline constexpr char kServerIni[] = "Server.ini";
+inline constexpr char kSettingsTitle[] = "Server settings";
 inline constexpr char kSettingsReloaded[] = "Server details and settings reloaded.";
 // An installed server's settings; the package ships Server.ini there.
 inline constexpr char kSystemConfigDir[] = "/etc/doodlevox";

@@ -53,17 +53,20 @@ struct ConnectionSlot {
     // Kept beside the design's fields so the core never reads the console back.
     QString rowKey;    // "id" + connectionId
     QString ipAddress; // the peer's address, read at accept
+    QString addressKey; // what per-address limits count it by (AddressKey)
     Transport transport = Transport::Tcp; // named in its row's status and log lines
     QString rowName;   // what the row's Name cell shows
     bool pictureSent = false; // the picture so far went out after its user list
     std::unique_ptr<Timer> tmrPingPong;
     std::unique_ptr<Timer> tmrLogin; // the login deadline; gone once logged in
 
-    // Pacing (see FloodControl.h): one bucket per kind of frame. A frame that
-    // found its bucket empty waits here, with reading stopped, until
-    // tmrPacing says the bucket has a token again.
+    // Pacing (see FloodControl.h): chat and game commands by the buckets
+    // here, drawing by its address's. A frame that found its bucket empty
+    // waits here, with reading stopped, until tmrPacing says the bucket has
+    // a token again.
     bool paced = false; // false for exempt addresses
-    std::array<TokenBucket, 3> buckets;
+    TokenBucket chatBucket;
+    TokenBucket gameBucket;
     std::optional<QByteArray> heldFrame;
     bool readingStopped = false;
     std::unique_ptr<Timer> tmrPacing;

@@ -5,38 +5,44 @@
 
 namespace dv {
 
+double TokenBucket::capacity() const
+{
+    return std::max(m_limit.burst, 1.0);
+}
+
 void TokenBucket::refill(std::int64_t nowMs)
 {
     if (m_lastMs < 0) {
-        m_tokens = std::max(m_limit.burst, 1.0);
+        m_tokens = capacity();
         m_lastMs = nowMs;
         return;
     }
     if (nowMs <= m_lastMs)
         return;
-    m_tokens = std::min(std::max(m_limit.burst, 1.0), m_tokens + double(nowMs - m_lastMs) * m_limit.rate / 1000);
+    m_tokens = std::min(capacity(), m_tokens + double(nowMs - m_lastMs) * m_limit.rate / 1000);
     m_lastMs = nowMs;
 }
 
-bool TokenBucket::take(std::int64_t nowMs)
+bool TokenBucket::take(std::int64_t nowMs, double tokens)
 {
     if (unlimited())
         return true;
     refill(nowMs);
-    if (m_tokens < 1)
+    if (m_tokens < cost(tokens))
         return false;
-    m_tokens -= 1;
+    m_tokens -= cost(tokens);
     return true;
 }
 
-std::int64_t TokenBucket::msUntilToken(std::int64_t nowMs)
+std::int64_t TokenBucket::msUntilToken(std::int64_t nowMs, double tokens)
 {
     if (unlimited())
         return 0;
     refill(nowMs);
-    if (m_tokens >= 1)
+    if (m_tokens >= cost(tokens))
         return 0;
-    return std::max<std::int64_t>(1, std::int64_t(std::ceil((1 - m_tokens) * 1000 / m_limit.rate)));
+    const double wait = std::ceil((cost(tokens) - m_tokens) * 1000 / m_limit.rate);
+    return std::clamp<std::int64_t>(std::int64_t(std::min(wait, double(kMaxWaitMs))), 1, kMaxWaitMs);
 }
 
 bool PasswordGuard::isLockedOut(const QString& address, std::int64_t nowMs) const

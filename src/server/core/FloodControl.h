@@ -28,18 +28,47 @@ public:
     TokenBucket() = default;
     explicit TokenBucket(PaceLimit limit) : m_limit(limit) {}
 
+    // The longest wait handed out, whatever the rate: a wait stays an int.
+    static constexpr std::int64_t kMaxWaitMs = 3600 * 1000;
+
     bool unlimited() const { return m_limit.rate <= 0; }
-    // Takes a token when one is there at this time.
-    bool take(std::int64_t nowMs);
-    // Milliseconds from nowMs until a token is there; 0 when one is.
-    std::int64_t msUntilToken(std::int64_t nowMs);
+    // Takes `tokens` (one frame, or a frame's bytes) when they are there at
+    // this time. More than the burst counts as the burst, so a cost that
+    // exceeds it still passes once the bucket is full.
+    bool take(std::int64_t nowMs, double tokens = 1);
+    // Milliseconds from nowMs until `tokens` are there; 0 when they are.
+    std::int64_t msUntilToken(std::int64_t nowMs, double tokens = 1);
 
 private:
     void refill(std::int64_t nowMs);
+    double capacity() const;
+    double cost(double tokens) const { return tokens < capacity() ? tokens : capacity(); }
 
     PaceLimit m_limit;
     double m_tokens = 0;
     std::int64_t m_lastMs = -1; // the bucket starts full at its first use
+};
+
+// The pacing one address shares among its connections: new connections and
+// drawing are paced per
+// address, so that opening more connections does not make more drawing for
+// the others to read; and a connection that closes leaves its chat and game
+// buckets here for the next one from the address, so reconnecting does not
+// refill them.
+struct AddressPacing {
+    TokenBucket newConnections;
+    TokenBucket drawingFrames;
+    TokenBucket drawingBytes;
+    TokenBucket leftChat;
+    TokenBucket leftGame;
+    bool hasLeft = false;
+    int connections = 0;
+    std::int64_t idleSinceMs = 0; // when its last connection closed
+
+    // Past this idle time every bucket has refilled: the record can go.
+    static constexpr std::int64_t kForgetMs = 60000;
+    // Idle records kept at most; beyond, they go regardless.
+    static constexpr int kMaxIdle = 4096;
 };
 
 class PasswordGuard {
@@ -53,6 +82,7 @@ public:
     bool isLockedOut(const QString& address, std::int64_t nowMs) const;
     // Counts a failure; true when it locks the address out.
     bool recordFailure(const QString& address, std::int64_t nowMs);
+    int addressCount() const { return int(m_records.size()); }
 
 private:
     struct Record {

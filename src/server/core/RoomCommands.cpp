@@ -105,7 +105,7 @@ void ServerCore::onKick(int slot, const Fields& fields)
         return;
     m_console.log(LogKind::Connections, LogIcon::Information, m_slots[target].rowName);
     m_slots[target].quitReason = reason;
-    const QString address = m_slots[target].ipAddress;
+    const QString address = m_slots[target].addressKey;
     const QByteArray nickname = m_slots[target].nickname;
     CloseSlot(target);
     // A kicked player does not get its score back.
@@ -117,16 +117,36 @@ void ServerCore::onDraw(int slot, const Frame& frame)
     const std::optional<DrawCode> code = FindDrawCode(frame.command);
     if (!code)
         return;
+    const ConnectionSlot& s = m_slots[slot];
+    // While a game runs only the artist draws: the others' pads are switched
+    // off, so what comes from them is not a player's drawing.
+    if (m_game->isRunning() && s.connectionId != m_game->ArtistId()) {
+        ++m_offTurnFrames;
+        m_offTurnSenders.insert(s.connectionId);
+        return;
+    }
     if (*code == DrawCode::CL) {
         static const QByteArray clear = msg::Build(msg::draw::CL);
         BroadcastFrame(clear, -1);
         m_drawing.relayed(DrawCode::CL, clear);
         return;
     }
-    const QByteArray relay =
-        BuildFrame(frame.command, RelayDrawData(*code, m_slots[slot].connectionId, frame.data));
+    const QByteArray data = RelayDrawData(*code, s.connectionId, frame.data);
+    if (data.isEmpty())
+        return; // too few fields: every receiver would ignore it
+    const QByteArray relay = BuildFrame(frame.command, data);
     BroadcastFrame(relay, slot);
     m_drawing.relayed(*code, relay);
+}
+
+void ServerCore::reportOffTurnDrawing()
+{
+    if (m_offTurnFrames == 0)
+        return;
+    m_console.log(LogKind::General, LogIcon::Error,
+                  texts::OffTurnDrawing(m_offTurnFrames, int(m_offTurnSenders.size())));
+    m_offTurnFrames = 0;
+    m_offTurnSenders.clear();
 }
 
 void ServerCore::onUnknown(int slot, const QByteArray& frameText)

@@ -98,6 +98,7 @@ ServerCore::ServerCore(NetworkEffects& network, ConsoleEffects& console, TimerFa
     : m_network(network), m_console(console), m_timers(timers), m_settings(std::move(settings)),
       m_game(std::make_unique<GameEngine>(static_cast<GameRoom&>(*this), random)), m_rejoin(timers)
 {
+    readExemptAddresses();
 }
 
 ServerCore::~ServerCore() = default;
@@ -115,6 +116,17 @@ std::unique_ptr<Timer> ServerCore::createTimer(int intervalMs, std::function<voi
 void ServerCore::setSettings(ServerSettings settings)
 {
     m_settings = std::move(settings);
+    readExemptAddresses();
+}
+
+void ServerCore::readExemptAddresses()
+{
+    // The settings file warns about entries that are not addresses.
+    m_exempt.clear();
+    for (const QByteArray& text : m_settings.exemptAddresses) {
+        if (const std::optional<AddressRange> range = AddressRange::Parse(QString::fromLatin1(text)))
+            m_exempt.push_back(*range);
+    }
 }
 
 bool ServerCore::ScanWordlist(const QString& folder)
@@ -240,27 +252,37 @@ void ServerCore::connectionRequested(const QString& peerAddress, Transport trans
 
 bool ServerCore::isExempt(const QString& address) const
 {
-    for (const QByteArray& exempt : m_settings.exemptAddresses) {
-        if (QLatin1StringView(exempt) == address)
-            return true;
-    }
-    return false;
+    const std::optional<PeerAddress> peer = PeerAddress::Parse(address);
+    return peer && std::any_of(m_exempt.begin(), m_exempt.end(),
+                               [&](const AddressRange& range) { return range.contains(*peer); });
 }
 
-const char* ServerCore::admissionRefusal(const QString& address) const
+const char* ServerCore::admissionRefusal(const QString& address)
 {
     if (m_settings.maxConnections > 0 && m_connectionCount >= m_settings.maxConnections)
         return texts::kServerFull;
-    if (m_settings.maxConnectionsPerAddress > 0 && !isExempt(address)) {
+    if (isExempt(address))
+        return nullptr;
+    const QString key = addressKey(address);
+    if (m_settings.maxConnectionsPerAddress > 0) {
         int fromAddress = 0;
         for (int slot = 1; slot <= m_slots.size(); ++slot) {
-            if (!m_slots[slot].isFree() && m_slots[slot].ipAddress == address)
+            if (!m_slots[slot].isFree() && m_slots[slot].addressKey == key)
                 ++fromAddress;
         }
         if (fromAddress >= m_settings.maxConnectionsPerAddress)
             return texts::kTooManyFromAddress;
     }
+    // Connecting over and over costs every player a "PART" and the log lines:
+    // past its burst an address waits, told what a full server tells.
+    if (!addressPacing(key).newConnections.take(m_timers.now()))
+        return texts::kServerFull;
     return nullptr;
+}
+
+QString ServerCore::addressKey(const QString& address) const
+{
+    return AddressKey(address, m_settings.ipv6PrefixBits);
 }
 
 void ServerCore::refuseConnection(const QString& address, const char* text)
@@ -296,9 +318,12 @@ void ServerCore::InitSlot(std::int32_t connectionId, const QString& address, Tra
         };
         s.tmrLogin->start();
     }
+    s.addressKey = addressKey(address);
     s.paced = !isExempt(address);
-    s.buckets = {TokenBucket(m_settings.chatPace), TokenBucket(m_settings.drawingPace),
-                 TokenBucket(m_settings.gamePace)};
+    AddressPacing& pacing = addressPacing(s.addressKey);
+    ++pacing.connections;
+    s.chatBucket = pacing.hasLeft ? pacing.leftChat : TokenBucket(m_settings.chatPace);
+    s.gameBucket = pacing.hasLeft ? pacing.leftGame : TokenBucket(m_settings.gamePace);
     s.heldFrame.reset();
     s.readingStopped = false;
     m_network.acceptConnection(slot);
@@ -375,7 +400,7 @@ void ServerCore::dispatchFrames(int slot)
                 m_network.setReading(slot, false);
             }
             if (!s.tmrPacing) {
-                s.tmrPacing = m_timers.createTimer(int(wait));
+                s.tmrPacing = m_timers.createTimer(int(wait)); // within TokenBucket::kMaxWaitMs
                 s.tmrPacing->onTimeout = [this, slot] {
                     EventScope scope(*this);
                     m_slots[slot].tmrPacing->stop();
@@ -400,11 +425,49 @@ std::int64_t ServerCore::paceDelay(ConnectionSlot& s, QByteArrayView frameText)
         return 0;
     const Command* command = FindCommand(SplitHead(frameText, kCommandSeparator));
     const Pace pace = command ? command->pace : Pace::Chat; // unknown data is logged: paced like chat
-    if (pace == Pace::None)
-        return 0;
-    TokenBucket& bucket = s.buckets[std::size_t(pace)];
     const std::int64_t now = m_timers.now();
-    return bucket.take(now) ? 0 : bucket.msUntilToken(now);
+    switch (pace) {
+    case Pace::None:
+        return 0;
+    case Pace::Chat:
+        return s.chatBucket.take(now) ? 0 : s.chatBucket.msUntilToken(now);
+    case Pace::Game:
+        return s.gameBucket.take(now) ? 0 : s.gameBucket.msUntilToken(now);
+    case Pace::Drawing:
+        break;
+    }
+    // The bytes the relay will carry: what came, plus the sender's ID, and
+    // never more than the longest relayed frame.
+    const double bytes = double(std::min<qsizetype>(frameText.size() + 12, kLongestRelayedDrawData + 4));
+    AddressPacing& pacing = addressPacing(s.addressKey);
+    const std::int64_t wait = std::max(pacing.drawingFrames.msUntilToken(now),
+                                       pacing.drawingBytes.msUntilToken(now, bytes));
+    if (wait == 0) {
+        pacing.drawingFrames.take(now);
+        pacing.drawingBytes.take(now, bytes);
+    }
+    return wait;
+}
+
+AddressPacing& ServerCore::addressPacing(const QString& addressKey)
+{
+    auto found = m_addressPacing.find(addressKey);
+    if (found != m_addressPacing.end())
+        return *found;
+    // Idle records whose buckets have refilled say nothing any more.
+    if (m_addressPacing.size() >= AddressPacing::kMaxIdle) {
+        const std::int64_t now = m_timers.now();
+        m_addressPacing.removeIf([now](const auto& entry) {
+            return entry.value().connections == 0 && now - entry.value().idleSinceMs >= AddressPacing::kForgetMs;
+        });
+    }
+    if (m_addressPacing.size() >= AddressPacing::kMaxIdle)
+        m_addressPacing.removeIf([](const auto& entry) { return entry.value().connections == 0; });
+    AddressPacing& pacing = m_addressPacing[addressKey];
+    pacing.newConnections = TokenBucket(m_settings.connectionPace);
+    pacing.drawingFrames = TokenBucket(m_settings.drawingPace);
+    pacing.drawingBytes = TokenBucket(m_settings.drawingBytesPace);
+    return pacing;
 }
 
 void ServerCore::peerClosed(int slot)
@@ -456,8 +519,12 @@ void ServerCore::BroadcastFrame(QByteArrayView frame, int exceptedSlot)
     }
     if (m_receivers.empty())
         return;
-    for (const FailedWrite& failed : m_network.writeToEach(m_receivers, frame))
+    for (const FailedWrite& failed : m_network.writeToEach(m_receivers, frame)) {
+        // The reason goes to the log; the close follows when the event ends.
+        m_console.log(LogKind::Connections, LogIcon::Error,
+                      texts::WriteFailed(m_slots[failed.slot].rowName, failed.error));
         markFailing(failed.slot);
+    }
 }
 
 void ServerCore::markFailing(int slot)
@@ -496,6 +563,12 @@ void ServerCore::CloseSlot(int slot)
     retireTimer(s.tmrPacing);
     s.heldFrame.reset();
     s.readingStopped = false;
+    AddressPacing& pacing = addressPacing(s.addressKey);
+    pacing.leftChat = s.chatBucket;
+    pacing.leftGame = s.gameBucket;
+    pacing.hasLeft = true;
+    --pacing.connections;
+    pacing.idleSinceMs = m_timers.now();
 
     const std::int32_t connectionId = s.connectionId;
     const QByteArray reason =
@@ -503,7 +576,7 @@ void ServerCore::CloseSlot(int slot)
     const bool hadFoundWord = s.foundWord;
     const QString rowKey = s.rowKey;
     const QString name = s.rowName;
-    const QString address = s.ipAddress;
+    const QString address = s.addressKey;
     const QByteArray nickname = s.nickname;
     std::optional<RejoinMemory::Standing> standing;
     if (s.isLoggedIn() && m_game->isRunning())
@@ -515,6 +588,8 @@ void ServerCore::CloseSlot(int slot)
     s.loginState = kFree;
     s.bytesReceived = 0;
     s.nickname.clear();
+    s.awayFlag = 0;
+    s.infoText.clear();
     s.age = 0;
     // The profile texts go too: a newcomer asked about before its own "USER"
     // must not show the previous occupant's profile.
@@ -531,6 +606,7 @@ void ServerCore::CloseSlot(int slot)
     s.rowKey.clear();
     s.rowName.clear();
     s.ipAddress.clear();
+    s.addressKey.clear();
 
     --m_connectionCount;
     m_game->connectionClosed(hadFoundWord);
@@ -549,7 +625,7 @@ void ServerCore::keepStanding(const QString& address, const QByteArray& nickname
     // before its old connection's keep-alive runs out here.
     for (int i = 1; i <= m_slots.size(); ++i) {
         ConnectionSlot& s = m_slots[i];
-        if (!s.isLoggedIn() || s.ipAddress != address || s.nickname != nickname)
+        if (!s.isLoggedIn() || s.addressKey != address || s.nickname != nickname)
             continue;
         s.score += standing.score;
         s.hasDrawn = s.hasDrawn || standing.hasDrawn;
@@ -591,6 +667,12 @@ void ServerCore::PingTick(int slot)
     if (s.isFree())
         return;
     if (s.pingPending) {
+        // The answer may be waiting behind input that pacing holds: a peer
+        // that sends faster than its pace is not a dead one.
+        if (s.heldFrame) {
+            RestartPingTimer(slot, kPingGraceMs);
+            return;
+        }
         s.quitReason = texts::kPingTimeout;
         CloseSlot(slot);
         return;
@@ -697,7 +779,7 @@ void ServerCore::onPass(int slot, const Fields& fields)
         // Failures count per address; an address that keeps guessing is shut
         // out for a while, whatever it sends then. The password is never logged.
         const std::int64_t now = m_timers.now();
-        if (m_passwords.isLockedOut(s.ipAddress, now)) {
+        if (m_passwords.isLockedOut(s.addressKey, now)) {
             m_console.log(LogKind::Connections, LogIcon::Error, texts::LoginLockedOut(s.rowName, s.ipAddress));
             if (SendDATA(slot, msg::Build(s2c::ServerMsg, {texts::kTooManyWrongPasswords})))
                 CloseSlot(slot);
@@ -705,8 +787,8 @@ void ServerCore::onPass(int slot, const Fields& fields)
         }
         if (!SamePassword(fields[in::kText], m_settings.roomPassword)) {
             m_console.log(LogKind::Connections, LogIcon::Error, texts::WrongPassword(s.rowName, s.ipAddress));
-            if (m_passwords.recordFailure(s.ipAddress, now))
-                m_console.log(LogKind::Connections, LogIcon::Error, texts::PasswordLockout(s.ipAddress));
+            if (m_passwords.recordFailure(s.addressKey, now))
+                m_console.log(LogKind::Connections, LogIcon::Error, texts::PasswordLockout(s.addressKey));
             CloseSlot(slot);
             return;
         }
@@ -720,7 +802,7 @@ void ServerCore::onPass(int slot, const Fields& fields)
         return;
     BroadcastFrame(join, slot);
     // Back within minutes of a dropped connection: the score and turn return.
-    if (const auto standing = m_rejoin.take(s.ipAddress, s.nickname)) {
+    if (const auto standing = m_rejoin.take(s.addressKey, s.nickname)) {
         s.score = standing->score;
         s.hasDrawn = standing->hasDrawn;
         BroadcastFrame(msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)}), -1);

@@ -38,11 +38,14 @@
 #include "server/core/RejoinMemory.h"
 #include "server/core/FloodControl.h"
 #include "server/core/GameRoom.h"
+#include "server/core/PeerAddress.h"
 #include "server/core/ServerEffects.h"
 #include "server/core/ServerSettings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -140,9 +143,12 @@ private:
     void InitSlot(std::int32_t connectionId, const QString& address, Transport transport);
     // The text a new connection from this address is refused with; null when
     // it may come in.
-    const char* admissionRefusal(const QString& address) const;
+    const char* admissionRefusal(const QString& address);
+    // What the per-address limits count this peer by.
+    QString addressKey(const QString& address) const;
     void refuseConnection(const QString& address, const char* text);
     bool isExempt(const QString& address) const;
+    void readExemptAddresses();
     void LoginDeadlineTick(int slot);
     // Cuts and handles the slot's frames in order until none is left, the
     // slot closes, or a frame has to wait for its bucket.
@@ -150,6 +156,11 @@ private:
     // 0 when the frame may be handled now (its token is taken), else how long
     // it has to wait.
     std::int64_t paceDelay(ConnectionSlot& s, QByteArrayView frameText);
+    // The address's record, made (with full drawing buckets) when it has none.
+    AddressPacing& addressPacing(const QString& addressKey);
+    // Logs how much drawing from players other than the artist was held back
+    // since the last report; called once per round.
+    void reportOffTurnDrawing();
     void retireTimer(std::unique_ptr<Timer>& timer);
     // False when the slot is free or its output failed (it then closes when
     // the event ends).
@@ -179,7 +190,11 @@ private:
     void setStatus(int slot, const QString& status) override { setRow(slot, QString(), status); }
     void log(LogKind kind, LogIcon icon, const QString& text) override { m_console.log(kind, icon, text); }
     void forgetLeftScores() override { m_rejoin.forgetAll(); }
-    void padsCleared(bool newRound) override { m_drawing.newArtist(newRound); }
+    void padsCleared(bool newRound) override
+    {
+        reportOffTurnDrawing();
+        m_drawing.newArtist(newRound);
+    }
     std::unique_ptr<Timer> createTimer(int intervalMs, std::function<void()> onTick) override;
     // Mirrors the row's Name cell; an empty name or status leaves that cell.
     void setRow(int slot, const QString& name, const QString& status);
@@ -232,6 +247,12 @@ private:
     std::vector<std::pair<int, std::int32_t>> m_failedSlots;
     std::vector<int> m_receivers; // of the broadcast being sent, kept for its capacity
     PasswordGuard m_passwords;
+    std::vector<AddressRange> m_exempt; // the settings' exempt addresses, parsed
+    QHash<QString, AddressPacing> m_addressPacing; // by AddressKey
+    // Drawing frames from players other than the artist during a game, and
+    // how many players sent them, since the last report.
+    int m_offTurnFrames = 0;
+    QSet<std::int32_t> m_offTurnSenders;
     // Refused connections are logged at most once a second; the next line
     // says how many went unlogged.
     std::int64_t m_lastRefusalLogMs = -1;

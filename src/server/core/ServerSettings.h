@@ -25,11 +25,22 @@ struct ServerSettings {
     int loginDeadlineMs = 60000;     // accept to logged in, then closed
     int maxConnections = 256;        // open connections in all
     int maxConnectionsPerAddress = 16;
-    // Peers exempt from the per-address limit and from pacing (the operator's
-    // own bots and benchmarks); other loopback addresses are not.
+    // New connections an address may open: a burst, then a rate a second;
+    // the rest are refused as if the server were full.
+    PaceLimit connectionPace{1, 10};
+    // The per-address limits count an IPv6 peer by its network of this many
+    // leading bits (one host usually holds a whole /64); IPv4 by its address.
+    int ipv6PrefixBits = 64;
+    // Peers exempt from the per-address limits and from pacing (the
+    // operator's own bots and benchmarks): addresses or networks
+    // ("127.0.0.0/8"); other loopback addresses are not exempt.
     QList<QByteArray> exemptAddresses = {"127.0.0.1"};
+    // Chat and game commands are paced per connection; drawing per address,
+    // by frames and by the bytes relayed for them, so that more connections
+    // from one address do not make more drawing for the others to read.
     PaceLimit chatPace{5, 20};        // chat and every other room command
     PaceLimit drawingPace{500, 2000}; // drawing commands
+    PaceLimit drawingBytesPace{20000, 80000}; // bytes of relayed drawing
     PaceLimit gamePace{0.5, 3};       // "STARTGAME"
 
     // Fixed values.
@@ -53,17 +64,22 @@ inline constexpr char kKeyMotd[] = "MOTD";
 inline constexpr char kKeyDenyMessage[] = "Deny Message";
 inline constexpr char kKeyRoomPassword[] = "Room Password";
 
-// Section "Limits": times in seconds, rates in frames a second (decimals
-// allowed), addresses separated by commas or blanks; 0 sets no limit.
+// Section "Limits": times in seconds, rates in frames (or bytes) a second
+// (decimals allowed), addresses separated by commas or blanks; 0 sets no limit.
 inline constexpr char kLimitsSection[] = "Limits";
 inline constexpr char kKeyLoginDeadline[] = "Login Deadline";
 inline constexpr char kKeyMaxConnections[] = "Max Connections";
 inline constexpr char kKeyMaxConnectionsPerAddress[] = "Max Connections Per Address";
 inline constexpr char kKeyExemptAddresses[] = "Exempt Addresses";
+inline constexpr char kKeyConnectionRate[] = "Connection Rate";
+inline constexpr char kKeyConnectionBurst[] = "Connection Burst";
+inline constexpr char kKeyIPv6PrefixLength[] = "IPv6 Prefix Length";
 inline constexpr char kKeyChatRate[] = "Chat Rate";
 inline constexpr char kKeyChatBurst[] = "Chat Burst";
 inline constexpr char kKeyDrawingRate[] = "Drawing Rate";
 inline constexpr char kKeyDrawingBurst[] = "Drawing Burst";
+inline constexpr char kKeyDrawingBytesRate[] = "Drawing Bytes Rate";
+inline constexpr char kKeyDrawingBytesBurst[] = "Drawing Bytes Burst";
 inline constexpr char kKeyGameRate[] = "Game Command Rate";
 inline constexpr char kKeyGameBurst[] = "Game Command Burst";
 

@@ -24,6 +24,11 @@ QString SendError(int slot, const SocketError& error)
     return QStringLiteral("SendDATA(Index=%1) error - ").arg(slot) + ErrorPart(error);
 }
 
+QString WriteFailed(const QString& name, const SocketError& error)
+{
+    return name + QStringLiteral("'s connection is closed: writing to it failed - ") + ErrorPart(error);
+}
+
 QString SocketErrorLine(int slot, const SocketError& error)
 {
     return QStringLiteral("Sockets_Error(Index=%1) = ").arg(slot) + ErrorPart(error);
@@ -117,6 +122,13 @@ QString LoginLockedOut(const QString& name, const QString& ipAddress)
 {
     return name + QStringLiteral(" (") + ipAddress +
            QStringLiteral(") was refused: its address gave too many wrong room passwords.");
+}
+
+QString OffTurnDrawing(int frames, int players)
+{
+    return QStringLiteral("%1 drawing frame(s) from %2 player(s) other than the artist were not relayed this round.")
+        .arg(frames)
+        .arg(players);
 }
 
 QString ChatLine(const QByteArray& nickname, const QByteArray& text)

@@ -75,6 +75,9 @@ inline QString Text(const char* text)
 }
 
 QString SendError(int slot, const SocketError& error);
+// A broadcast could not be written to this player (its unread output passed
+// its bound, say); it is closed when the event ends.
+QString WriteFailed(const QString& name, const SocketError& error);
 QString SocketErrorLine(int slot, const SocketError& error);
 QString MasterSocketError(const SocketError& error);
 QString ConnectionClosed(const QString& name, const QByteArray& reason);
@@ -91,6 +94,8 @@ QString LoginDeadlinePassed(const QString& name, const QString& ipAddress, int s
 QString WrongPassword(const QString& name, const QString& ipAddress);
 QString PasswordLockout(const QString& ipAddress);
 QString LoginLockedOut(const QString& name, const QString& ipAddress);
+// Drawing from players other than the artist during a round, not relayed.
+QString OffTurnDrawing(int frames, int players);
 QString ChatLine(const QByteArray& nickname, const QByteArray& text);
 QString ScanFailed(int number, const QString& description);
 // "NOTICE" when no chosen word list gives a word: names the lists.

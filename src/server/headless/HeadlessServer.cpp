@@ -50,8 +50,8 @@ void HeadlessServer::reopenLog()
 
 void HeadlessServer::reloadSettings()
 {
-    m_host.loadSettings();
-    m_console.log(LogKind::General, LogIcon::Information, QString::fromLatin1(kSettingsReloaded));
+    if (m_host.loadSettings())
+        m_console.log(LogKind::General, LogIcon::Information, QString::fromLatin1(kSettingsReloaded));
 }
 
 void HeadlessServer::quit()

@@ -64,9 +64,15 @@ class TcpOutlet final : public Outlet {
 public:
     TcpOutlet(QTcpSocket* socket, qint64& sends) : m_socket(socket), m_sends(sends) {}
     QTcpSocket* socket() const { return m_socket; }
+    // The peer has closed. It reads nothing more: what is sent to it is
+    // dropped while the core works off what it sent before.
+    void peerEnded() { m_peerEnded = true; }
+    bool peerHasEnded() const { return m_peerEnded; }
 
     std::optional<SocketError> send(std::span<const QByteArrayView> pieces) override
     {
+        if (m_peerEnded)
+            return std::nullopt;
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return ErrnoError(ENOTCONN);
         std::size_t next = 0;   // the first piece not wholly sent
@@ -113,6 +119,7 @@ public:
 private:
     QTcpSocket* m_socket;
     qint64& m_sends;
+    bool m_peerEnded = false;
 };
 
 ServerNetwork::ServerNetwork(quint16 port, const QHostAddress& address, QObject* parent)
@@ -252,9 +259,14 @@ void ServerNetwork::setReading(int slot, bool on)
         return;
     }
     m_notReading.remove(slot);
-    // What arrived meanwhile is read once the core's event is over (a shell
-    // never calls back into the core from inside one of its effects).
-    if (QTcpSocket* socket = socketOf(slot); socket && socket->bytesAvailable() > 0)
+    // What arrived meanwhile (and a close that came after it) is read once
+    // the core's event is over (a shell never calls back into the core from
+    // inside one of its effects).
+    const auto it = m_connections.find(slot);
+    if (it == m_connections.end())
+        return;
+    QTcpSocket* socket = it->second->socket();
+    if (socket->bytesAvailable() > 0 || it->second->peerHasEnded())
         QTimer::singleShot(0, socket, [this, slot, socket] { onReadyRead(slot, socket); });
 }
 
@@ -356,12 +368,25 @@ void ServerNetwork::onReadyRead(int slot, QTcpSocket* socket)
             break;
         m_core->dataArrived(slot, bytes);
     }
+    // The peer's close follows the last of what it sent.
+    if (m_core && socket && socketOf(slot) == socket && !m_notReading.contains(slot) &&
+        m_connections.at(slot)->peerHasEnded() && socket->bytesAvailable() == 0)
+        m_core->peerClosed(slot);
 }
 
 void ServerNetwork::onDisconnected(int slot, QTcpSocket* socket)
 {
-    if (m_core && socketOf(slot) == socket)
-        m_core->peerClosed(slot);
+    if (!m_core || !socket || socketOf(slot) != socket)
+        return;
+    // What the peer sent before it closed is still the core's: while the
+    // core does not read this socket (pacing) the close waits behind it.
+    if (m_notReading.contains(slot) || socket->bytesAvailable() > 0) {
+        m_connections.at(slot)->peerEnded();
+        if (!m_notReading.contains(slot))
+            onReadyRead(slot, socket);
+        return;
+    }
+    m_core->peerClosed(slot);
 }
 
 void ServerNetwork::onSocketError(int slot, QTcpSocket* socket)

@@ -21,7 +21,8 @@
 //   or kLingerMs pass. A connection whose output failed is cut at once.
 // - The core may stop reading a socket for a while (pacing): its data then
 //   waits in the socket's capped buffer and the kernel's, so the peer is
-//   slowed by TCP itself and nothing is lost.
+//   slowed by TCP itself and nothing is lost. A peer that closes meanwhile is
+//   reported closed only once the core has read what it sent before.
 // - Connections are taken by the Acceptor, on the listener's descriptor; a
 //   failed accept (no descriptor left) is the listener's socket error (slot
 //   0), and it takes connections again a second later.

@@ -74,7 +74,8 @@ std::optional<SocketError> WritePath::admit(Queue& queue, qsizetype size)
     // A peer that stops reading must not grow our memory: what its outlet
     // still holds counts against the bound too.
     if (queue.size + size + queue.outlet->waiting() > kMaxUnsentOutput) {
-        queue.broken = ErrnoError(ENOBUFS);
+        queue.broken = SocketError{
+            ENOBUFS, QStringLiteral("more than %1 bytes of output left unread").arg(kMaxUnsentOutput)};
         queue.reported = true; // the writer is told now
         return queue.broken;
     }

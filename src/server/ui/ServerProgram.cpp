@@ -55,8 +55,8 @@ bool ServerProgram::start()
 
 void ServerProgram::reloadSettings()
 {
-    m_host->loadSettings();
-    m_window->setGeneralStatus(kSettingsReloaded);
+    if (m_host->loadSettings())
+        m_window->setGeneralStatus(kSettingsReloaded);
 }
 
 } // namespace dv

@@ -240,6 +240,33 @@ TEST_F(ConsoleTest, LimitsComeFromTheirSectionOverDocumentedDefaults)
     EXPECT_EQ(read.gamePace.rate, 0.25);
 }
 
+TEST_F(ConsoleTest, ASettingsFileThatCannotBeReadStopsTheStartAndIsKeptOnReload)
+{
+    // A folder in the file's place cannot be read, whoever runs the test.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Data/Server.ini"));
+    EXPECT_FALSE(startServer());
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes.back().kind, "critical");
+    EXPECT_EQ(dialogs.boxes.back().title, "Server settings");
+    EXPECT_FALSE(program->network().isListening());
+    program.reset();
+    ASSERT_TRUE(QDir(dir.path()).rmdir("Data/Server.ini"));
+
+    // Once running, a file that turns unreadable leaves the settings in force.
+    writeIni("[Information]\r\nRoom Password=secret\r\n");
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(QFile::remove(dv::DataPath("Server.ini")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Data/Server.ini"));
+    console().mRELOAD->trigger();
+    EXPECT_EQ(program->core().settings().roomPassword, "secret");
+    EXPECT_NE(panel(console::kPanelMain), "Server details and settings reloaded.");
+    const QStringList general = entries(console().lvwLogging_General);
+    ASSERT_FALSE(general.isEmpty());
+    EXPECT_TRUE(general.last().contains("Server.ini cannot be read: ")) << general.last().toStdString();
+    EXPECT_TRUE(general.last().endsWith(" The settings in force are kept.")) << general.last().toStdString();
+    EXPECT_EQ(lastIcon(console().lvwLogging_General), int(dv::LogIcon::Error));
+}
+
 TEST_F(ConsoleTest, ReloadSettingsPutsBackTheFilesDenyMessage)
 {
     writeIni("[Information]\r\nServer Name=First\r\n");
