@@ -140,7 +140,9 @@ inline constexpr Direction D = Direction::ToServer;
     X(GetWordLists, Dash("GETWORDLISTS", D))                                                                 \
     X(StartGame,                                                                                             \
       Fields("STARTGAME", D, {{"room"}, {"description"}, {"limit"}, {"rounds"}, {"lists"}}).needing(0))      \
-    X(SkipWord, Dash("SKIPWORD", D))
+    X(SkipWord, Dash("SKIPWORD", D))                                                                         \
+    /* Beyond the original protocol (Extensions.h): the answer to "EXTOFFER". */                             \
+    X(ExtAccept, Text("EXTACCEPT", D, {"extensions", 1024}))
 
 #define DV_DECLARE_MESSAGE(name, ...) inline constexpr MessageSpec name = __VA_ARGS__;
 DV_C2S_MESSAGES(DV_DECLARE_MESSAGE)
@@ -238,7 +240,9 @@ inline constexpr int kNickname = 30;
     X(Notice, Fields("NOTICE", D, {{"text", 0, kNotice}}))                                                   \
     X(KickOp, Text("KICKOP", D, {"reason", 512}))                                                            \
     X(ServerQuit, Text("SERVERQUIT", D, {"text", 0, 512}))                                                   \
-    X(Ping, Dash("PING", D))
+    X(Ping, Dash("PING", D))                                                                                 \
+    /* Beyond the original protocol (Extensions.h): what the server offers, after "PASSOK". */              \
+    X(ExtOffer, Text("EXTOFFER", D, {"extensions", 1024}))
 
 DV_S2C_MESSAGES(DV_DECLARE_MESSAGE)
 #undef DV_DECLARE_MESSAGE

@@ -84,6 +84,37 @@ TEST_F(Session, LoginSendsEachStepAfterTheServersReply)
     EXPECT_EQ(session.labels().labRounds, "1 of 10");
     EXPECT_EQ(transport.sentFrames().last().command, "ULISTREQ");
     EXPECT_EQ(lastLine(), "<SYSTEM>: Requesting userlist...");
+    // A server of the original protocol offers nothing, and is sent nothing beyond it.
+    sendUserList({Player(100007, "Painter")});
+    EXPECT_FALSE(transport.sentWords().contains("EXTACCEPT"));
+}
+
+TEST_F(Session, TheOfferIsAnsweredAndTheRejoinTokenPresentedAtTheNextLoginThere)
+{
+    const struct {
+        const char* host;
+        QByteArray offer;
+        QByteArray answer;
+    } steps[] = {
+        {"game.example", "rejoin=aaa", "rejoin"},                  // no token yet
+        {"game.example", "later\x04rejoin=bbb\x04more", "rejoin=aaa"}, // unknown names passed over
+        {"other.example", "rejoin=ccc", "rejoin"},                 // tokens are per server
+        {"game.example", "rejoin=ddd", "rejoin=bbb"},
+    };
+    for (const auto& step : steps) {
+        session.ConnectToServer(step.host);
+        transport.socketState = SocketState::Connected;
+        session.OnConnect();
+        feed(msg::Build(s2c::Greeting, {"099"}));
+        feed(msg::Build(s2c::UserOk, {"100001"}));
+        feed(msg::Build(s2c::PassOk, {"Welcome!", "Den", "-", "1", "10"}));
+        transport.sent.clear();
+        feed(msg::Build(s2c::ExtOffer, {step.offer}));
+        ASSERT_EQ(transport.sentFrames().size(), 1) << step.offer.constData();
+        EXPECT_EQ(transport.sentFrames()[0].command, "EXTACCEPT");
+        EXPECT_EQ(transport.sentFrames()[0].data, step.answer) << step.offer.constData();
+        session.OnClose();
+    }
 }
 
 TEST_F(Session, RoomOfTwentyFiveArrivesInThreeFramesWithTheAdminMarked)

@@ -128,29 +128,33 @@ TEST(DrawingHistory, PastItsBoundANewcomerStartsBlankUntilTheNextClear)
     }
 }
 
-TEST(RejoinMemory, KeepsAStandingForFiveMinutesPerAddressAndNickname)
+TEST(RejoinMemory, KeepsAStandingForFiveMinutesByTokenOrForAnOriginalClientByAddressAndNickname)
 {
     VirtualClock clock;
     RejoinMemory memory(clock);
-    memory.remember("10.0.0.2", "Bob", {120, true});
-    memory.remember("10.0.0.3", "Cy", {20, false});
-    EXPECT_FALSE(memory.take("10.0.0.9", "Bob"));
-    EXPECT_FALSE(memory.take("10.0.0.2", "bob"));
+    memory.remember("t-bob", false, "10.0.0.2", "Bob", {120, true});
+    memory.remember("t-cy", false, "10.0.0.3", "Cy", {20, false});
+    memory.remember("t-dee", true, "10.0.0.4", "Dee", {70, false}); // took the token
+    EXPECT_FALSE(memory.takeByAddress("10.0.0.9", "Bob"));
+    EXPECT_FALSE(memory.takeByAddress("10.0.0.2", "bob"));
+    EXPECT_FALSE(memory.takeByAddress("10.0.0.4", "Dee")) << "only by its token";
+    EXPECT_FALSE(memory.takeByToken("")) << "no token is no match";
     clock.advance(RejoinMemory::kKeepMs - 1);
-    const auto bob = memory.take("10.0.0.2", "Bob");
+    const auto bob = memory.takeByAddress("10.0.0.2", "Bob");
     ASSERT_TRUE(bob);
     EXPECT_EQ(bob->score, 120);
     EXPECT_TRUE(bob->hasDrawn);
-    EXPECT_FALSE(memory.take("10.0.0.2", "Bob")) << "given back once";
+    EXPECT_FALSE(memory.takeByToken("t-bob")) << "given back once";
+    EXPECT_EQ(memory.takeByToken("t-dee")->score, 70);
     clock.advance(1);
-    EXPECT_FALSE(memory.take("10.0.0.3", "Cy")) << "expired";
+    EXPECT_FALSE(memory.takeByToken("t-cy")) << "expired";
     EXPECT_EQ(memory.size(), 0u);
 
     for (std::size_t i = 0; i <= RejoinMemory::kMaxEntries; ++i)
-        memory.remember("10.0.1.1", QByteArray::number(qulonglong(i)), {int(i), false});
+        memory.remember("t" + QByteArray::number(qulonglong(i)), true, "10.0.1.1", "x", {int(i), false});
     EXPECT_EQ(memory.size(), RejoinMemory::kMaxEntries);
-    EXPECT_FALSE(memory.take("10.0.1.1", "0")) << "the oldest made room";
-    EXPECT_TRUE(memory.take("10.0.1.1", "1"));
+    EXPECT_FALSE(memory.takeByToken("t0")) << "the oldest made room";
+    EXPECT_TRUE(memory.takeByToken("t1"));
 }
 
 // ---- through the core --------------------------------------------------------------
@@ -182,6 +186,23 @@ protected:
             *slotOut = slot;
         return frames(slot);
     }
+    // Logs in as our client does: answers the extension offer with this
+    // list; the token it was offered is kept in m_lastToken.
+    int logInAnswering(const QByteArray& nickname, const QByteArray& answer)
+    {
+        const int slot = connect();
+        send(slot, kClientGreeting, VersionText());
+        sendFields(slot, "USER", {nickname, "0", "25", "Male", "Here", "http://x", "Hi"});
+        send(slot, "PASS", msg::c2s::kNoPassword);
+        for (const std::string& frame : frames(slot)) {
+            if (frame.rfind("EXTOFFER rejoin=", 0) == 0)
+                m_lastToken = QByteArray::fromStdString(frame.substr(16));
+        }
+        send(slot, "ULISTREQ", "-");
+        send(slot, "EXTACCEPT", answer);
+        frames(slot);
+        return slot;
+    }
     const GameEngine& game() const { return core->game(); }
     // Virtual time on, with every player answering its pings as clients do.
     void runAnsweringPings(std::int64_t ms)
@@ -196,6 +217,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QByteArray m_lastToken;
 };
 
 TEST_F(Room, ALateJoinerGetsThePictureAfterItsLoginAsTheOthersGotIt)
@@ -293,46 +315,63 @@ TEST_F(Room, ADroppedPlayerWhoComesBackGetsItsScoreAndTurnBack)
               std::string::npos);
 }
 
-TEST_F(Room, APlayerBackBeforeItsOldConnectionEndedGetsTheScoreWhenItEnds)
+TEST_F(Room, AClientWithTheTokenGetsItsScoreBackFromAnywhereEvenBeforeItsOldConnectionEnded)
 {
     const int ann = join("Ann");
-    const int bob = join("Bob");
+    const int bob = logInAnswering("Bob", "rejoin");
     join("Cy");
     startGame(ann);
     send(bob, "SAY", "Giraffe");
     const std::int32_t score = core->slotTable()[bob].score;
     ASSERT_GT(score, 0);
-    // The new connection comes from the same address as the old one.
-    fx.nextAddress = core->slotTable()[bob].ipAddress;
-    int back = 0;
-    joinAndListen("Bob", &back);
-    EXPECT_EQ(core->slotTable()[back].score, 0);
-    frames(ann);
+    const QByteArray token = m_lastToken;
+
+    // Back from another address while the old connection still looks alive here.
     const std::string oldId = id(bob).toStdString();
-    core->peerClosed(bob); // the old connection's keep-alive finally runs out
+    fx.nextAddress = QStringLiteral("10.9.9.9");
+    frames(ann);
+    const int back = logInAnswering("Bobby", "rejoin=" + token);
+    EXPECT_FALSE(isOpen(bob)) << "the old connection is taken for dropped";
     EXPECT_EQ(core->slotTable()[back].score, score);
     const Frames seen = frames(ann);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].rfind("PART " + oldId + "|", 0), 0u);
-    EXPECT_EQ(seen[1], "POINTSCHG " + id(back).toStdString() + "|" + std::to_string(score));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].rfind("JOIN " + id(back).toStdString() + "|Bobby|", 0), 0u);
+    EXPECT_EQ(seen[1], "PART " + oldId + "|Reconnected");
+    EXPECT_EQ(seen[2], "POINTSCHG " + id(back).toStdString() + "|" + std::to_string(score));
+    const QByteArray backToken = m_lastToken;
+    // The old token is spent; the new connection's own is kept when it drops.
+    core->peerClosed(back);
+    const int spent = logInAnswering("Bob", "rejoin=" + token);
+    EXPECT_EQ(core->slotTable()[spent].score, 0);
+    const int again = logInAnswering("Bob", "rejoin=" + backToken);
+    EXPECT_EQ(core->slotTable()[again].score, score);
 }
 
 TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
 {
-    enum class Case { OtherNickname, OtherAddress, NewGame, GameEnded, FiveMinutes, OperatorKick, AdminKick };
+    enum class Case {
+        OtherNickname, OtherAddress, NewGame, GameEnded, FiveMinutes, OperatorKick, AdminKick, Part,
+        RenamedInTheRoom, TokenHolderBySameAddressAndNickname, WrongToken
+    };
     const std::pair<Case, const char*> cases[] = {
         {Case::OtherNickname, "another nickname"}, {Case::OtherAddress, "another address"},
         {Case::NewGame, "a new game"},             {Case::GameEnded, "the game ended"},
         {Case::FiveMinutes, "after five minutes"}, {Case::OperatorKick, "kicked by the operator"},
-        {Case::AdminKick, "kicked by the admin"},
+        {Case::AdminKick, "kicked by the admin"},  {Case::Part, "left with PART"},
+        {Case::RenamedInTheRoom, "a player in the room renamed to the leaver's name"},
+        {Case::TokenHolderBySameAddressAndNickname, "the leaver took a token; same address and name, none"},
+        {Case::WrongToken, "a token that is not the leaver's"},
     };
     for (const auto& [c, what] : cases) {
         restart({});
         ASSERT_TRUE(core->ScanWordlist(m_dir.path()));
         const int ann = join("Ann");
         send(ann, "ADMIN", "Ann"); // alone, so Ann becomes the admin
-        const int bob = join("Bob");
-        join("Cy");
+        const bool tookToken = c == Case::TokenHolderBySameAddressAndNickname || c == Case::WrongToken;
+        const int bob = tookToken ? logInAnswering("Bob", "rejoin") : join("Bob");
+        if (c == Case::RenamedInTheRoom)
+            fx.nextAddress = core->slotTable()[bob].ipAddress; // behind the same router
+        const int cy = join("Cy");
         startGame(ann, c == Case::GameEnded ? 1 : 10);
         ASSERT_EQ(core->slotOf(game().ArtistId()), ann) << "artists go in slot order";
         send(bob, "SAY", "Giraffe");
@@ -341,6 +380,11 @@ TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
             core->kickUser(idOf(bob), "bye");
         if (c == Case::AdminKick)
             sendFields(ann, "KICK", {id(bob), "bye"});
+        if (c == Case::Part)
+            send(bob, "PART", "bye");
+        if (c == Case::RenamedInTheRoom)
+            send(cy, "NICKCHG", "Bob");
+        const std::int32_t cyScore = core->slotTable()[cy].score;
         core->peerClosed(bob);
         ASSERT_FALSE(isOpen(bob));
         if (c == Case::NewGame)
@@ -351,8 +395,15 @@ TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
             runAnsweringPings(RejoinMemory::kKeepMs + 1000);
         if (c == Case::OtherAddress)
             join("Holder"); // takes the freed slot, and with it the address
+        if (c == Case::RenamedInTheRoom) {
+            EXPECT_EQ(core->slotTable()[cy].score, cyScore) << what;
+            continue;
+        }
         int back = 0;
-        joinAndListen(c == Case::OtherNickname ? "Robert" : "Bob", &back);
+        if (c == Case::WrongToken)
+            back = logInAnswering("Bob", "rejoin=0123456789abcdef0123456789abcdef");
+        else
+            joinAndListen(c == Case::OtherNickname ? "Robert" : "Bob", &back);
         EXPECT_EQ(core->slotTable()[back].score, 0) << what;
     }
 }

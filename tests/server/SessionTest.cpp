@@ -3,6 +3,8 @@
 
 #include "RecordingEffects.h"
 
+#include <QRegularExpression>
+
 #include "shared/Messages.h"
 #include "shared/Version.h"
 
@@ -99,10 +101,17 @@ TEST_F(Sessions, FullLoginAnnouncesTheNewcomerToTheOthers)
     EXPECT_EQ(fx.row(RowKey(idOf(slot)))->status, QStringLiteral("Awaiting UserList request..."));
     EXPECT_EQ(frames(first), Frames{"JOIN 100001|bob|0"});
     send(slot, "ULISTREQ", "-");
-    EXPECT_EQ(frames(slot),
-              (Frames{"DOODLEVOX_SERVER 099", "USEROK 100001",
-                      "PASSOK Doodlevox Server v0.99, enjoy your stay.|Doodlevox Server!|-|1|10",
-                      "ULIST 100000|ann|1|0|100001|bob|0|0", "ULISTEND "}));
+    Frames got = frames(slot);
+    // Right after "PASSOK" the offer, with a token of 32 hexadecimal digits
+    // new for each connection; a client of the original protocol ignores it.
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_TRUE(QRegularExpression("^EXTOFFER rejoin=[0-9a-f]{32}$").match(QString::fromStdString(got[3])).hasMatch())
+        << got[3];
+    EXPECT_NE(got[3], "EXTOFFER rejoin=" + core->slotTable()[first].rejoinToken.toStdString());
+    got.erase(got.begin() + 3);
+    EXPECT_EQ(got, (Frames{"DOODLEVOX_SERVER 099", "USEROK 100001",
+                           "PASSOK Doodlevox Server v0.99, enjoy your stay.|Doodlevox Server!|-|1|10",
+                           "ULIST 100000|ann|1|0|100001|bob|0|0", "ULISTEND "}));
     EXPECT_EQ(fx.row(RowKey(idOf(slot)))->status, QStringLiteral("The login sequence was successful."));
 }
 

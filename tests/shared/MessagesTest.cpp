@@ -1,3 +1,4 @@
+#include "shared/Extensions.h"
 #include "shared/Messages.h"
 
 #include <QSet>
@@ -155,6 +156,28 @@ TEST(Messages, TheListOfWordListNamesRoundTrips)
     EXPECT_TRUE(DecodeNameList("").isEmpty());
     // The first byte is taken for the separator, whatever it is.
     EXPECT_EQ(DecodeNameList("xSolo"), QList<QByteArray>{"Solo"});
+}
+
+TEST(Extensions, ListsOfNamesAndValuesPassOverWhatTheyDoNotKnow)
+{
+    using namespace dv::ext;
+    EXPECT_EQ(Encode({{Extension::Rejoin, "abc"}}), "rejoin=abc");
+    EXPECT_EQ(Encode({{Extension::Rejoin, {}}}), "rejoin");
+    EXPECT_EQ(Encode({}), "");
+    const struct {
+        QByteArray list;
+        Entries entries;
+    } cases[] = {
+        {"rejoin=abc", {{Extension::Rejoin, "abc"}}},
+        {"rejoin", {{Extension::Rejoin, {}}}},
+        {"colour=7\x04rejoin=x=y", {{Extension::Rejoin, "x=y"}}},
+        {"rejoin=1\x04rejoin=2", {{Extension::Rejoin, "1"}}}, // the first counts
+        {"Rejoin=1\x04\x04", {}},
+        {"", {}},
+        {"rejoin=" + QByteArray(100, 't'), {{Extension::Rejoin, QByteArray(kMaxValue, 't')}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode(c.list), c.entries) << c.list.constData();
 }
 
 TEST(Messages, CatalogueHasEveryWordOnceInEachDirection)

@@ -5,6 +5,7 @@
 #include "client/core/PictureFiles.h"
 
 #include "shared/Drawing.h"
+#include "shared/Extensions.h"
 #include "shared/Frame.h"
 #include "shared/Numbers.h"
 #include "shared/Text.h"
@@ -51,6 +52,7 @@ const QHash<QByteArrayView, ClientSession::Route>& ClientSession::DispatchTable(
             {&s2c::OldVersion, &S::HandleOldVersion},
             {&s2c::UserOk, &S::HandleUserOk},
             {&s2c::PassOk, &S::HandlePassOk},
+            {&s2c::ExtOffer, &S::HandleExtOffer},
             {&s2c::UList, &S::AddUserListChunk},
             {&s2c::UListEnd, &S::FinishLogin},
             // room
@@ -220,6 +222,7 @@ void ClientSession::ConnectToServer(const QByteArray& host, bool disablePad)
         m_controls.picPad = false;
     m_phase = ConnectionPhase::Connecting;
     ++m_roleStamp;
+    m_host = host;
     Changed();
     AddChatLine(S(t::kSystem), S(t::kConnectingTo) + W(host) + S(t::kConnectingEnd), colour::kBlack);
     m_transport.connectToHost(host);
@@ -391,6 +394,18 @@ void ClientSession::HandlePassOk(const Fields& fields)
     Changed();
     AddChatLine(S(t::kSystem), S(t::kRequestingUserList), colour::kBlack);
     SendToServer(Build(c2s::UListReq));
+}
+
+void ClientSession::HandleExtOffer(const Fields& fields)
+{
+    // The answer names what this client supports of the offer, once.
+    const ext::Entries offer = ext::Decode(fields[in::kText]);
+    ext::Entries answer;
+    if (const ext::Entry* rejoin = ext::FindEntry(offer, ext::Extension::Rejoin)) {
+        answer.append({ext::Extension::Rejoin, m_rejoinTokens.value(m_host)});
+        m_rejoinTokens.insert(m_host, rejoin->value);
+    }
+    SendToServer(Build(c2s::ExtAccept, {ext::Encode(answer)}));
 }
 
 void ClientSession::FinishLogin(const Fields&)

@@ -220,6 +220,8 @@ private:
     void HandleOldVersion(const Fields&);
     void HandleUserOk(const Fields&);
     void HandlePassOk(const Fields&);
+    // Beyond the original protocol: answers the server's offer (Extensions.h).
+    void HandleExtOffer(const Fields&);
     void FinishLogin(const Fields&);
     // room
     void AddUserListChunk(const Fields&);
@@ -296,6 +298,11 @@ private:
     // requests, then whether the open request's answer is still to come.
     int m_closedWordListRequests = 0;
     bool m_wordListRequestOpen = false;
+    // The host of the connection, and the rejoin token each host offered
+    // this client last: presented when it logs in there again, so a dropped
+    // player gets its score back.
+    QByteArray m_host;
+    QHash<QByteArray, QByteArray> m_rejoinTokens;
     DrawingPad m_pad;
 };
 

@@ -44,6 +44,13 @@ struct ConnectionSlot {
     QByteArray homepage;
     QByteArray quote;
     QByteArray quitReason; // announced with "PART" at close; empty: "Server closed connection"
+    bool leftOnPurpose = false; // "PART" or a kick: no standing is kept for a rejoin
+    // The rejoin extension: the token offered to this connection, and whether
+    // its client answered the offer naming "rejoin" (its standing then goes
+    // back only to the token, never by address and nickname).
+    QByteArray rejoinToken;
+    bool answeredOffer = false;
+    bool tookRejoin = false;
     bool isAdmin = false;
     std::int64_t clientVersion = 0;
     QByteArray infoText;

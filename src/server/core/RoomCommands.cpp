@@ -65,6 +65,7 @@ void ServerCore::onNewInfo(int slot, const Fields& fields)
 
 void ServerCore::onPart(int slot, const Fields& fields)
 {
+    m_slots[slot].leftOnPurpose = true;
     m_slots[slot].quitReason = fields[in::kText];
     CloseSlot(slot);
 }
@@ -105,11 +106,8 @@ void ServerCore::onKick(int slot, const Fields& fields)
         return;
     m_console.log(LogKind::Connections, LogIcon::Information, m_slots[target].rowName);
     m_slots[target].quitReason = reason;
-    const QString address = m_slots[target].addressKey;
-    const QByteArray nickname = m_slots[target].nickname;
+    m_slots[target].leftOnPurpose = true; // a kicked player does not get its score back
     CloseSlot(target);
-    // A kicked player does not get its score back.
-    m_rejoin.take(address, nickname);
 }
 
 void ServerCore::onDraw(int slot, const Frame& frame)

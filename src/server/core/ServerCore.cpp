@@ -1,6 +1,7 @@
 #include "server/core/ServerCore.h"
 
 #include "shared/Drawing.h"
+#include "shared/Extensions.h"
 #include "shared/Frame.h"
 #include "server/core/GameEngine.h"
 #include "shared/Messages.h"
@@ -8,7 +9,10 @@
 #include "server/core/ServerTexts.h"
 #include "shared/Text.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace dv {
@@ -82,6 +86,7 @@ const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
         {&c2s::Nop, kAnyState, false, &ServerCore::onNop, Pace::None},
         {&c2s::StartGame, kLoggedIn, true, &ServerCore::onStartGame, Pace::Game},
         {&c2s::SkipWord, kLoggedIn, false, &ServerCore::onSkipWord},
+        {&c2s::ExtAccept, kLoggedIn, false, &ServerCore::onExtAccept},
     };
     static const Command drawing{nullptr, kLoggedIn, true, nullptr, Pace::Drawing};
     if (FindDrawCode(word))
@@ -578,8 +583,11 @@ void ServerCore::CloseSlot(int slot)
     const QString name = s.rowName;
     const QString address = s.addressKey;
     const QByteArray nickname = s.nickname;
+    const QByteArray token = s.rejoinToken;
+    const bool tokenOnly = s.tookRejoin;
+    // Only a dropped connection keeps its standing: not one that left or was sent away.
     std::optional<RejoinMemory::Standing> standing;
-    if (s.isLoggedIn() && m_game->isRunning())
+    if (s.isLoggedIn() && !s.leftOnPurpose && m_game->isRunning())
         standing = RejoinMemory::Standing{s.score, s.hasDrawn};
 
     // Free first: whatever the announcements below set off, this slot is gone.
@@ -601,6 +609,10 @@ void ServerCore::CloseSlot(int slot)
     s.hasDrawn = false;
     s.foundWord = false;
     s.clientVersion = 0;
+    s.leftOnPurpose = false;
+    s.rejoinToken.clear();
+    s.answeredOffer = false;
+    s.tookRejoin = false;
     s.pingPending = 0;
     s.receiveBuffer.discardRest();
     s.rowKey.clear();
@@ -615,24 +627,8 @@ void ServerCore::CloseSlot(int slot)
     m_console.setConnectionCount(m_connectionCount);
     BroadcastFrame(msg::Build(s2c::Part, {NumberText(connectionId), reason}), slot);
     if (standing)
-        keepStanding(address, nickname, *standing);
+        m_rejoin.remember(token, tokenOnly, address, nickname, *standing);
     m_game->afterConnectionClosed(connectionId);
-}
-
-void ServerCore::keepStanding(const QString& address, const QByteArray& nickname, RejoinMemory::Standing standing)
-{
-    // The player may be back already: a client notices a dead network long
-    // before its old connection's keep-alive runs out here.
-    for (int i = 1; i <= m_slots.size(); ++i) {
-        ConnectionSlot& s = m_slots[i];
-        if (!s.isLoggedIn() || s.addressKey != address || s.nickname != nickname)
-            continue;
-        s.score += standing.score;
-        s.hasDrawn = s.hasDrawn || standing.hasDrawn;
-        BroadcastFrame(msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)}), -1);
-        return;
-    }
-    m_rejoin.remember(address, nickname, standing);
 }
 
 void ServerCore::retireTimer(std::unique_ptr<Timer>& timer)
@@ -800,13 +796,62 @@ void ServerCore::onPass(int slot, const Fields& fields)
         msg::Build(s2c::Join, {NumberText(s.connectionId), s.nickname, NumberText(s.awayFlag)});
     if (!SendDATA(slot, msg::Build(s2c::PassOk, {m_settings.motd, m_settings.serverName, "-", "1", "10"})))
         return;
+    s.rejoinToken = NewRejoinToken();
+    if (!SendDATA(slot, msg::Build(s2c::ExtOffer, {ext::Encode(extensionOffer(s))})))
+        return;
     BroadcastFrame(join, slot);
-    // Back within minutes of a dropped connection: the score and turn return.
-    if (const auto standing = m_rejoin.take(s.addressKey, s.nickname)) {
-        s.score = standing->score;
-        s.hasDrawn = standing->hasDrawn;
-        BroadcastFrame(msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)}), -1);
+    // Back within minutes of a dropped connection of a client that took no
+    // token: the score and turn return to the same address and nickname.
+    if (const auto standing = m_rejoin.takeByAddress(s.addressKey, s.nickname))
+        restoreStanding(slot, *standing);
+}
+
+ext::Entries ServerCore::extensionOffer(const ConnectionSlot& s) const
+{
+    return {{ext::Extension::Rejoin, s.rejoinToken}};
+}
+
+void ServerCore::onExtAccept(int slot, const Fields& fields)
+{
+    ConnectionSlot& s = m_slots[slot];
+    if (s.answeredOffer)
+        return; // the offer is answered once
+    s.answeredOffer = true;
+    const ext::Entries accepted = ext::Decode(fields[in::kText]);
+    const ext::Entry* rejoin = ext::FindEntry(accepted, ext::Extension::Rejoin);
+    if (!rejoin)
+        return;
+    s.tookRejoin = true;
+    if (rejoin->value.isEmpty())
+        return;
+    // The player's old connection may still be open here: a client notices a
+    // dead network long before the keep-alive does. It is the same player,
+    // so that connection counts as dropped now.
+    for (int old = 1; old <= m_slots.size(); ++old) {
+        if (old != slot && !m_slots[old].isFree() && m_slots[old].rejoinToken == rejoin->value) {
+            m_slots[old].quitReason = texts::kReconnected;
+            CloseSlot(old);
+        }
     }
+    if (const auto standing = m_rejoin.takeByToken(rejoin->value))
+        restoreStanding(slot, *standing);
+}
+
+void ServerCore::restoreStanding(int slot, RejoinMemory::Standing standing)
+{
+    // Given to a new login only, never added to a standing it already has.
+    ConnectionSlot& s = m_slots[slot];
+    s.score = standing.score;
+    s.hasDrawn = standing.hasDrawn;
+    BroadcastFrame(msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)}), -1);
+}
+
+QByteArray ServerCore::NewRejoinToken()
+{
+    // Random, so that nobody can claim another's standing by guessing it.
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof words).toHex();
 }
 
 void ServerCore::onUserListRequest(int slot, const Fields&)

@@ -29,8 +29,10 @@
 //   it needs, whether blank data is dropped, and the handler.
 // - Beyond the bare protocol: a player who joins gets the picture as it
 //   stands after its user list (DrawingHistory), and one whose connection
-//   ended during a game gets its score back on logging in again from the
-//   same address with the same nickname (RejoinMemory). Both speak only in
+//   dropped during a game gets its score back on logging in again with the
+//   rejoin token it was offered, or, for a client of the original protocol,
+//   from the same address with the same nickname (RejoinMemory). The offer
+//   ("EXTOFFER") is a word such a client ignores; everything else is in
 //   frames a client already knows, in orders it already accepts.
 
 #include "server/core/ConnectionSlot.h"
@@ -41,6 +43,7 @@
 #include "server/core/PeerAddress.h"
 #include "server/core/ServerEffects.h"
 #include "server/core/ServerSettings.h"
+#include "shared/Extensions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -169,9 +172,10 @@ private:
     // slot whose write fails is closed when the event ends.
     void BroadcastFrame(QByteArrayView frame, int exceptedSlot);
     void CloseSlot(int slot);
-    // A player whose connection ended during a game: its standing goes to its
-    // new connection if it is back already, else into m_rejoin.
-    void keepStanding(const QString& address, const QByteArray& nickname, RejoinMemory::Standing standing);
+    // What the server offers after "PASSOK" (see Extensions.h).
+    ext::Entries extensionOffer(const ConnectionSlot& s) const;
+    void restoreStanding(int slot, RejoinMemory::Standing standing);
+    static QByteArray NewRejoinToken();
     bool isFailing(int slot) const;
     // The slot's output failed: it is closed when the event ends.
     void markFailing(int slot);
@@ -221,6 +225,7 @@ private:
     void onGetWordLists(int slot, const Fields& fields);
     void onStartGame(int slot, const Fields& fields);
     void onSkipWord(int slot, const Fields& fields);
+    void onExtAccept(int slot, const Fields& fields);
     void onUnknown(int slot, const QByteArray& frameText);
 
     NetworkEffects& m_network;

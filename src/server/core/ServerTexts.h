@@ -29,6 +29,7 @@ inline constexpr char kListening[] = "Listening for connections...";
 // Quit reasons announced with "PART".
 inline constexpr char kServerClosedConnection[] = "Server closed connection";
 inline constexpr char kPingTimeout[] = "Ping timeout";
+inline constexpr char kReconnected[] = "Reconnected";
 inline constexpr char kKickedByOperator[] = "Kicked by the server operator: ";
 
 // Connection log.
