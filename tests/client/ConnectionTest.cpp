@@ -17,6 +17,19 @@ using namespace dv::client::testing;
 
 namespace {
 
+// Nagle is off once connected: a frame the server does not answer (the
+// extension offer's "EXTACCEPT") must not hold the next one back until the
+// server's delayed ACK, 40 ms in which another player can log in first.
+TEST(Connection, FramesGoOutWithoutWaitingForTheServersAcknowledgement)
+{
+    ScriptedServer server;
+    TestClient client;
+    client.app->connection.setPort(server.port());
+    client.session().ConnectToServer("127.0.0.1", false);
+    ASSERT_TRUE(server.waitFor(kClientGreeting).has_value());
+    EXPECT_EQ(client.app->connection.socket().socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+}
+
 // A burst that takes long to draw is worked off in slices: the event loop
 // has its turn again and again while the burst is handled, the frames keep
 // their order and every "PING" on the way is answered.

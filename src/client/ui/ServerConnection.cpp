@@ -67,6 +67,10 @@ void ServerConnection::write(const QByteArray& frame)
 
 void ServerConnection::onConnected()
 {
+    // Frames go out the moment they are written: with Nagle on, a frame the
+    // server does not answer holds the next one back until the server's
+    // delayed ACK (40 ms on Linux).
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_live && m_session)
         m_session->OnConnect();
 }
