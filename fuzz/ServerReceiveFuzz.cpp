@@ -20,14 +20,13 @@
 #include "shared/Frame.h"
 #include "server/core/GameEngine.h"
 #include "server/core/ServerCore.h"
+#include "server/core/WordSource.h"
 #include "shared/Drawing.h"
 #include "shared/Messages.h"
 #include "shared/Timer.h"
 #include "shared/Version.h"
 
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -98,20 +97,6 @@ public:
 private:
     unsigned m_next = 0;
 };
-
-const QString& WordListFolder()
-{
-    static QTemporaryDir dir;
-    static const bool written = [] {
-        QFile list(dir.filePath(QStringLiteral("Animals.txt")));
-        if (list.open(QIODevice::WriteOnly))
-            list.write("cat\r\nDog\r\n\r\n#\r\nbig fish\r\n");
-        return true;
-    }();
-    (void)written;
-    static const QString path = dir.path();
-    return path;
-}
 
 // The whole login of a client: greeting, user record, password, user list.
 void LogIn(dv::ServerCore& core, int slot, const QByteArray& nickname, const QByteArray& password)
@@ -218,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.maxConnectionsPerAddress = 10;
     dv::ServerCore core(effects, effects, clock, random, settings);
     core.InitialiseMasterSocket();
-    core.ScanWordlist(WordListFolder());
+    static const dv::MemoryWordSource words({{"Animals", {"cat", "Dog", "big fish"}}});
+    core.ScanWordlist(words);
     // Slot 1 stays in state 0; slots 2 to 6 log in, 3 claims the admin role.
     for (int slot = 1; slot <= 6; ++slot)
         core.connectionRequested(AddressOf(slot));

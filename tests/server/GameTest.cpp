@@ -6,10 +6,7 @@
 #include "shared/Frame.h"
 #include "server/core/GameEngine.h"
 #include "server/core/WordLists.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "server/core/WordSource.h"
 
 #include <limits>
 
@@ -21,21 +18,7 @@ namespace {
 
 class Game : public CoreTest {
 protected:
-    Game()
-    {
-        writeList("Solo", "Giraffe\r\n");
-        writeList("Short", "ox\r\n");
-        writeList("Mixed", "two words\r\n\r\n#\r\n# hash\r\nsingle\r\n");
-        EXPECT_TRUE(core->ScanWordlist(m_dir.path()));
-    }
-
-    void writeList(const QString& name, const QByteArray& content, const QString& extension = ".txt")
-    {
-        QFile file(m_dir.filePath(name + extension));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QString listPath(const QString& name) const { return m_dir.filePath(name + ".txt"); }
+    Game() { EXPECT_TRUE(core->ScanWordlist(words)); }
 
     // Moves virtual time on in small steps; every open connection answers a
     // pending "PING" at the next step.
@@ -95,6 +78,8 @@ protected:
     }
     const GameEngine& game() const { return core->game(); }
 
+    MemoryWordSource words{{{"Solo", {"Giraffe"}}, {"Short", {"ox"}}}};
+
 private:
     struct Timeline {
         std::vector<std::pair<std::int64_t, std::string>> entries;
@@ -109,7 +94,6 @@ private:
             }
         }
     }
-    QTemporaryDir m_dir;
     std::map<int, Timeline> m_timelines;
 };
 
@@ -119,13 +103,11 @@ TEST_F(Game, WordListsGoOutInBatchesOfTen)
 {
     for (const int count : {23, 20}) {
         SCOPED_TRACE(count);
-        QTemporaryDir folder;
-        for (int i = 0; i < count; ++i) {
-            QFile file(folder.filePath(QStringLiteral("List%1.txt").arg(i, 2, 10, QLatin1Char('0'))));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
+        MemoryWordSource lists;
+        for (int i = 0; i < count; ++i)
+            lists.lists.append({QStringLiteral("List%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1(), {}});
         restart(Unlimited());
-        ASSERT_TRUE(core->ScanWordlist(folder.path()));
+        ASSERT_TRUE(core->ScanWordlist(lists));
         const int asker = join("ann");
         const int other = join("bob");
         send(asker, "GETWORDLISTS", "-");
@@ -154,42 +136,21 @@ TEST_F(Game, NoWordListsBeforeAScan)
 
 TEST_F(Game, AFailedScanIsReportedAsTheFatalError)
 {
-    QTemporaryDir empty;
-    QTemporaryDir dotless;
-    QFile(dotless.filePath("README")).open(QIODevice::WriteOnly);
-    for (const QString& folder : {empty.path() + "/missing", empty.path(), dotless.path()}) {
-        SCOPED_TRACE(folder.toStdString());
-        fx.fatal.clear();
-        restart(Unlimited());
-        EXPECT_FALSE(core->ScanWordlist(folder));
-        ASSERT_EQ(fx.fatal.size(), 1);
-        EXPECT_TRUE(fx.fatal[0].startsWith(
-            "ScanWordlist()\nThere was an error scanning the available wordlists. The \r\nwordlists should "
-            "reside "
-            "in \\Data\\Wordlists. Make sure you \r\nhave correctly installed Doodlevox. Error encountered "
-            "follows:\r\n\r\n"));
-    }
-}
-
-TEST_F(Game, ListFilesAreReadAsTheyStand)
-{
-    EXPECT_EQ(WordLists::ReadWords(listPath("Mixed")), (QList<QByteArray>{"two words", "# hash", "single"}));
-    writeList("Hashes", "\r\n#\r\n\r\n#\r\n");
-    EXPECT_TRUE(WordLists::ReadWords(listPath("Hashes")).isEmpty());
-    QByteArray many;
-    for (int i = 0; i < 1500; ++i)
-        many += "w" + QByteArray::number(i) + "\r\n";
-    writeList("Many", many);
-    const QList<QByteArray> words = WordLists::ReadWords(listPath("Many"));
-    ASSERT_EQ(words.size(), WordLists::kMaxWordsPerList);
-    EXPECT_EQ(words.last(), "w1000");
-}
-
-TEST_F(Game, SameStemTwiceGivesTwoEntriesThatOpenTheTxtFile)
-{
-    writeList("Solo", "not a list", ".bak");
     restart(Unlimited());
-    ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
+    const MemoryWordSource none;
+    EXPECT_FALSE(core->ScanWordlist(none));
+    ASSERT_EQ(fx.fatal.size(), 1);
+    EXPECT_EQ(fx.fatal[0],
+              "ScanWordlist()\nThere was an error scanning the available wordlists. The \r\nwordlists should reside "
+              "in \\Data\\Wordlists. Make sure you \r\nhave correctly installed Doodlevox. Error encountered "
+              "follows:\r\n\r\n2: No word list.");
+}
+
+TEST_F(Game, AListNamedTwiceIsOfferedTwiceAndGivesItsWordsEitherWay)
+{
+    words.lists.append(MemoryWordSource::Lists::value_type{"Solo", {"not a list"}});
+    restart(Unlimited());
+    ASSERT_TRUE(core->ScanWordlist(words));
     EXPECT_EQ(game().wordLists().names().count("Solo"), 2);
     const int a = join("ann");
     join("bob");
@@ -202,8 +163,8 @@ TEST_F(Game, AListThatGivesNoWordIsPassedOverForTheOtherChosenLists)
 {
     const int a = join("ann");
     const int b = join("bob");
-    ASSERT_TRUE(QFile::remove(listPath("Solo")));
-    // Solo is drawn first; it cannot be read, so the word comes from Short.
+    words.lists[0].second.clear();
+    // Solo is drawn first; it gives no word, so the word comes from Short.
     start(a, 2, "\x04Solo\x04Short");
     EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD ox"}));
     EXPECT_TRUE(game().RoundOpen());
@@ -211,7 +172,7 @@ TEST_F(Game, AListThatGivesNoWordIsPassedOverForTheOtherChosenLists)
 
     // None of the chosen lists gives a word: no round with an empty word, the
     // game stops and everybody is told which list failed.
-    writeList("Short", "\r\n#\r\n");
+    words.lists[1].second.clear();
     ASSERT_TRUE(runUntil(a, "NOTICE"));
     EXPECT_EQ(take(b).back(), "NOTICE The game was stopped: the word lists Solo, Short cannot be read.");
     EXPECT_FALSE(game().isRunning());
@@ -232,7 +193,7 @@ TEST_F(Game, ScoresStayWithinThirtyTwoBits)
     settings.scorePoolStart = std::numeric_limits<std::int32_t>::max();
     settings.skipPenalty = std::numeric_limits<std::int32_t>::max();
     restart(settings);
-    ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
+    ASSERT_TRUE(core->ScanWordlist(words));
     const int a = join("ann");
     const int b = join("bob");
     const int c = join("cid");
@@ -451,7 +412,7 @@ TEST_F(Game, AwayPlayersArePassedOverUntilEveryoneElseHasDrawn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.awaySlot);
         restart(Unlimited());
-        ASSERT_TRUE(core->ScanWordlist(QFileInfo(listPath("Solo")).path()));
+        ASSERT_TRUE(core->ScanWordlist(words));
         std::vector<int> players;
         for (const QByteArray nick : {"ann", "bob", "cid"})
             players.push_back(join(nick, players.size() + 1 == std::size_t(c.awaySlot) ? 1 : 0));

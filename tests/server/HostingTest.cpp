@@ -8,9 +8,7 @@
 #include "shared/Frame.h"
 #include "server/core/GameEngine.h"
 #include "server/core/RejoinMemory.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "server/core/WordSource.h"
 
 #include <algorithm>
 
@@ -163,11 +161,7 @@ class Room : public CoreTest {
 protected:
     Room()
     {
-        QFile list(m_dir.filePath("Solo.txt"));
-        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("Giraffe\r\n");
-        list.close();
-        EXPECT_TRUE(core->ScanWordlist(m_dir.path()));
+        EXPECT_TRUE(core->ScanWordlist(m_words));
     }
     void startGame(int slot, int rounds = 10)
     {
@@ -216,7 +210,7 @@ protected:
         }
     }
 
-    QTemporaryDir m_dir;
+    const MemoryWordSource m_words{{{"Solo", {"Giraffe"}}}};
     QByteArray m_lastToken;
 };
 
@@ -364,7 +358,7 @@ TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
     };
     for (const auto& [c, what] : cases) {
         restart({});
-        ASSERT_TRUE(core->ScanWordlist(m_dir.path()));
+        ASSERT_TRUE(core->ScanWordlist(m_words));
         const int ann = join("Ann");
         send(ann, "ADMIN", "Ann"); // alone, so Ann becomes the admin
         const bool tookToken = c == Case::TokenHolderBySameAddressAndNickname || c == Case::WrongToken;

@@ -9,14 +9,13 @@
 #include "server/core/GameEngine.h"
 #include "shared/shell/QtTimer.h"
 #include "server/net/ServerNetwork.h"
+#include "server/core/WordSource.h"
 #include "shared/Version.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -429,13 +428,9 @@ class LoopbackGame : public ::testing::Test {
 protected:
     LoopbackGame()
     {
-        QFile list(m_lists.filePath(QStringLiteral("Animals.txt")));
-        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("Giraffe\r\n");
-        list.close();
         network.setCore(&core);
         core.InitialiseMasterSocket();
-        EXPECT_TRUE(core.ScanWordlist(m_lists.path()));
+        EXPECT_TRUE(core.ScanWordlist(m_lists));
     }
     // Virtual time passes in half seconds; clients answer their pings in between.
     void advance(std::int64_t ms)
@@ -452,7 +447,7 @@ protected:
         }
     }
 
-    QTemporaryDir m_lists;
+    const MemoryWordSource m_lists{{{"Animals", {"Giraffe"}}}};
     RecordingEffects console;
     VirtualClock clock;
     ScriptedRandom random;

@@ -2,6 +2,7 @@
 
 #include "shared/shell/QtTimer.h"
 #include "server/core/ServerCore.h"
+#include "server/config/FolderWordSource.h"
 #include "server/config/SettingsFile.h"
 #include "server/web/WebConnection.h"
 #include "server/web/WebSettings.h"
@@ -54,7 +55,8 @@ bool ServerHost::start()
     m_network->setPort(*port);
     m_core->InitialiseMasterSocket();
     apply(iniPath, read);
-    if (!m_core->ScanWordlist(WordlistFolder(iniPath)))
+    m_words = std::make_unique<FolderWordSource>(WordlistFolder(iniPath));
+    if (!m_core->ScanWordlist(*m_words))
         return false;
     if (webSettings->port != 0)
         openWebPort(*webSettings);

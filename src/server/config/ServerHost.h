@@ -29,6 +29,7 @@ struct SettingsRead;
 class RandomSource;
 class ServerCore;
 class TimerFactory;
+class WordSource;
 namespace web {
 class WebPort;
 struct WebPortSettings;
@@ -77,6 +78,7 @@ private:
     ConsoleEffects& m_console;
     std::unique_ptr<TimerFactory> m_ownTimers;
     std::unique_ptr<RandomSource> m_random;
+    std::unique_ptr<WordSource> m_words; // read by the core: outlives it
     std::unique_ptr<ServerNetwork> m_network;
     std::unique_ptr<ServerCore> m_core;
     std::unique_ptr<web::WebPort> m_webPort;

@@ -134,9 +134,9 @@ void ServerCore::readExemptAddresses()
     }
 }
 
-bool ServerCore::ScanWordlist(const QString& folder)
+bool ServerCore::ScanWordlist(const WordSource& source)
 {
-    if (const auto error = m_game->wordLists().scan(folder)) {
+    if (const auto error = m_game->wordLists().scan(source)) {
         m_console.fatalError(Text(texts::kScanTitle), texts::ScanFailed(error->number, error->description));
         return false;
     }

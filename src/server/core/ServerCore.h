@@ -58,6 +58,7 @@ namespace dv {
 
 class GameEngine;
 struct Frame;
+class WordSource;
 
 class ServerCore final : private GameRoom {
 public:
@@ -71,9 +72,10 @@ public:
     const ServerSettings& settings() const override { return m_settings; }
     // "Reload Settings" hands in the values read again; the word lists stay.
     void setSettings(ServerSettings settings);
-    // Records the word-list names of the folder. A failure is reported through
-    // ConsoleEffects::fatalError (the program then ends) and returns false.
-    bool ScanWordlist(const QString& folder);
+    // Records the names of the source's word lists; the source must outlive
+    // the core. A failure is reported through ConsoleEffects::fatalError (the
+    // program then ends) and returns false.
+    bool ScanWordlist(const WordSource& source);
     // Opens the listener and adds its console row.
     void InitialiseMasterSocket();
 

@@ -1,12 +1,12 @@
 #pragma once
-// The word lists: text files in Data/Wordlists, one list per file. The names
-// are read once at start-up; a word is drawn by reading the chosen file anew
-// at every pick.
+// The game's word lists: their names, taken once at start-up from a
+// WordSource, and a word drawn from the source's list at every pick.
+
+#include "server/core/WordSource.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QString>
 #include <optional>
 
 namespace dv {
@@ -15,16 +15,11 @@ class RandomSource;
 
 class WordLists {
 public:
-    // Words held per list; lines past this are ignored.
-    static constexpr int kMaxWordsPerList = 1001;
+    using ScanError = WordSource::ScanError;
 
-    struct ScanError {
-        int number = 0;
-        QString description;
-    };
-    // Names of the normal files of the folder, each cut at its first ".".
-    // Fails when the folder cannot be listed, holds no file, or a name has no ".".
-    std::optional<ScanError> scan(const QString& folder);
+    // Takes the source's list names; the source must outlive this. On an
+    // error nothing changes.
+    std::optional<ScanError> scan(const WordSource& source);
 
     const QList<QByteArray>& names() const { return m_names; }
     bool contains(QByteArrayView name) const { return m_names.contains(name); }
@@ -39,11 +34,8 @@ public:
     // set, in turn, until one gives a word or all have been tried.
     Pick pickWord(const QList<QByteArray>& lists, RandomSource& random) const;
 
-    // The words of one list file as PickWord counts them.
-    static QList<QByteArray> ReadWords(const QString& path);
-
 private:
-    QString m_folder;
+    const WordSource* m_source = nullptr;
     QList<QByteArray> m_names;
 };
 
