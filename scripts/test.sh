@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (benchmarks included, so they
-# cannot rot), runs clang-tidy on the changed sources, gives the fuzz targets
-# a short bounded run, runs the core tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, runs every test of the
-# normal build, and finally builds the Debian package and tries the server
-# unpacked from it. Any sanitizer finding fails the run.
+# cannot rot), runs clang-tidy on the changed sources, builds the fuzz targets
+# and the core and network tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (one clang build), gives the fuzz targets a short
+# bounded run and runs those tests, runs every test of the normal build, and
+# finally builds the Debian package and tries the server unpacked from it. Any
+# sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -46,31 +47,33 @@ cmake --build build -j "$jobs"
 # checks every source; on two cores that takes far longer than this run).
 scripts/tidy.sh build
 
-# A short, bounded run of the libFuzzer targets (clang), from the checked-in
-# seeds; new inputs go to a scratch corpus, and what fails to crash files, in
-# the build folder. The seed is fixed (DV_FUZZ_SEED changes it) and logged.
+# One clang build serves the fuzz targets and the sanitizer pass: the code
+# under test is compiled once, with AddressSanitizer, UndefinedBehaviorSanitizer
+# and (in the libraries the fuzz targets reach, compiled with -O1 so the fuzzer
+# is not slowed) the fuzzer's coverage. It compiles only what it runs: the fuzz
+# targets, and the tests labelled core or net with the replay of the fuzz
+# seeds (target dv_sanitized_tests).
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DDV_SANITIZE=ON -DDV_FUZZ=ON -DDV_TESTS=ON \
+  -DDV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-san -j "$jobs" --target dv_sanitized_tests fuzz_server_receive fuzz_client_receive
+
+# A short, bounded run of the libFuzzer targets from the checked-in seeds; new
+# inputs go to a scratch corpus, and what fails to crash files, in the build
+# folder. The seed is fixed (DV_FUZZ_SEED changes it) and logged.
 fuzz_seed=${DV_FUZZ_SEED:-2020}
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDV_FUZZ=ON -DDV_TESTS=OFF -DDV_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_server_receive fuzz_client_receive
 for side in server client; do
-  mkdir -p "build-fuzz/corpus/$side" build-fuzz/crashes
+  mkdir -p "build-san/corpus/$side" build-san/crashes
   echo "fuzz_${side}_receive: seed $fuzz_seed"
-  if ! "build-fuzz/bin/fuzz_${side}_receive" -seed="$fuzz_seed" -max_total_time=25 -timeout=10 \
-    -artifact_prefix="build-fuzz/crashes/$side-" -dict="fuzz/$side.dict" -max_len=16384 \
-    "build-fuzz/corpus/$side" "fuzz/seeds/$side" >"build-fuzz/fuzz-$side.log" 2>&1; then
-    cat "build-fuzz/fuzz-$side.log"
+  if ! "build-san/bin/fuzz_${side}_receive" -seed="$fuzz_seed" -max_total_time=25 -timeout=10 \
+    -artifact_prefix="build-san/crashes/$side-" -dict="fuzz/$side.dict" -max_len=16384 \
+    "build-san/corpus/$side" "fuzz/seeds/$side" >"build-san/fuzz-$side.log" 2>&1; then
+    cat "build-san/fuzz-$side.log"
     exit 1
   fi
-  tail -n 1 "build-fuzz/fuzz-$side.log"
+  tail -n 1 "build-san/fuzz-$side.log"
 done
 
-# The sanitizer build compiles only the tests it runs: the core ones, the
-# network ones (labelled net) and the replay of the fuzz seeds (target
-# dv_sanitized_tests).
-cmake -S . -B build-asan -G Ninja -DDV_SANITIZE=ON -DDV_BENCH=OFF -DDV_TESTS=ON \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-asan -j "$jobs" --target dv_sanitized_tests
-in_private_net ctest --test-dir build-asan --output-on-failure -j "$jobs" -L 'core|net'
+in_private_net ctest --test-dir build-san --output-on-failure -j "$jobs" -L 'core|net'
 
 in_private_net ctest --test-dir build --output-on-failure -j "$jobs"
 
