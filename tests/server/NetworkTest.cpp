@@ -563,11 +563,16 @@ public:
             }
             break;
         }
+        // Cut where the frames lie and dropped once: a read of megabytes would
+        // otherwise move what is left after every frame, slow enough under the
+        // sanitizers for the server's linger to cut the connection.
+        qsizetype start = 0;
         qsizetype end;
-        while ((end = m_buffer.indexOf(kFrameTerminator)) >= 0) {
-            frames.push_back(Readable(QByteArrayView(m_buffer).first(end)));
-            m_buffer.remove(0, end + 1);
+        while ((end = m_buffer.indexOf(kFrameTerminator, start)) >= 0) {
+            frames.push_back(Readable(QByteArrayView(m_buffer).sliced(start, end - start)));
+            start = end + 1;
         }
+        m_buffer.remove(0, start);
         return total;
     }
     // Reads, letting the server run, until a frame that starts with the prefix
@@ -783,6 +788,13 @@ TEST_F(Loopback, AFarewellWrittenAsAConnectionClosesArrivesWholeBeforeAnOrderlyE
                   BuildFrame("PASS", "<none>") + BuildFrame("ULISTREQ", "-"));
         ASSERT_TRUE(peer.waitFor("ULISTEND"));
         ASSERT_TRUE(artist.waitFor("JOIN "));
+        // Left alone, the server's kernel buffer grows to megabytes before
+        // anything waits in the server: on a slow run keep-alive would cut the
+        // silent peer first, or the linger before it had read them all.
+        const int serverEnd = ServerEndOf(peer.descriptor());
+        ASSERT_GE(serverEnd, 0);
+        const int smallBuffer = 4096;
+        ASSERT_EQ(::setsockopt(serverEnd, SOL_SOCKET, SO_SNDBUF, &smallBuffer, sizeof smallBuffer), 0);
         const int slot = core.slotTable().size();
         const std::int32_t id = core.slotTable()[slot].connectionId;
         std::string lastRelayed;
