@@ -109,6 +109,10 @@ public:
 
     // ---- what the widgets show ----
     const QImage& image() const { return Canvas(); }
+    // The image for the screen, read in place without ending a stroke's
+    // painter (it writes each segment through at once): a repaint between two
+    // segments would otherwise cost the next one a new painter.
+    const QImage& imageOnScreen() const { return m_image; }
     const QImage& picUndo() const { return m_undo; }
     const PenState& pen() const { return m_pen; }
     const PadControls& controls() const { return m_controls; }

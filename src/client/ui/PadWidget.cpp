@@ -49,6 +49,8 @@ PadWidget::PadWidget(QWidget* parent) : QFrame(parent)
     setFixedSize(kOuterWidth, kOuterHeight);
     setMouseTracking(true);  // OldX, OldY and the eraser outline follow the pointer
     setCursor(Qt::CrossCursor);
+    // The frame and the image cover every pixel: nothing needs painting below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PadWidget::attach(DrawingPad& pad)
@@ -105,13 +107,15 @@ void PadWidget::changeEvent(QEvent* event)
 
 void PadWidget::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    // Only the part asked for: a stroke's step repaints a few hundred pixels
+    // inside the frame, and drawing the frame costs more than the step.
+    if (!contentsRect().contains(event->rect()))
+        QFrame::paintEvent(event);
     if (!m_pad)
         return;
     QPainter painter(this);
-    // Only the part asked for: a stroke's step repaints a few hundred pixels.
     const QRect area = event->rect() & contentsRect();
-    painter.drawImage(area.topLeft(), m_pad->image(), area.translated(-kFrame, -kFrame));
+    painter.drawImage(area.topLeft(), m_pad->imageOnScreen(), area.translated(-kFrame, -kFrame));
     painter.setClipRect(contentsRect());
     painter.translate(kFrame, kFrame);
 
