@@ -2,7 +2,9 @@
 // room at once and closed after a while:
 //   dv_roomclient HOST PORT SECONDS
 // Run it under a virtual display with /usr/bin/time -v to measure what the
-// client costs in a busy room.
+// client costs in a busy room. At the end it prints how many changes its pad
+// was told of, and how many of them drew (one per relayed drawing frame that
+// draws), so the run shows what actually reached the client.
 
 #include "client/ui/ClientApp.h"
 
@@ -33,5 +35,15 @@ int main(int argc, char** argv)
     client->connection.setPort(quint16(std::atoi(argv[2])));
     client->session.ConnectToServer(QByteArray(argv[1]));
     QTimer::singleShot(std::atoi(argv[3]) * 1000, &app, &QApplication::quit);
-    return app.exec();
+
+    long changes = 0, drawn = 0;
+    dv::client::DrawingPad& pad = client->session.pad();
+    pad.changed = [shown = pad.changed, &changes, &drawn](const QRect& area) {
+        ++changes;
+        drawn += area.isEmpty() ? 0 : 1;
+        shown(area);
+    };
+    const int result = app.exec();
+    std::printf("pad changes: %ld, of which drew: %ld\n", changes, drawn);
+    return result;
 }
