@@ -518,16 +518,25 @@ TEST_F(Replay, SendingNeedsAConnectionAndSomeoneElse)
     EXPECT_EQ(transport.sentFrames().first().data, "10\x03" "10\x03" "12\x03" "10");
 }
 
-TEST_F(Replay, OwnClearEchoedBackLeavesUndoBlankWhileOthersGetThePictureBack)
+TEST_F(Replay, OwnClearEchoedBackChangesNothingAndUndoBringsThePictureBackAsOnTheOthers)
 {
     joinRoomOfTwo();
+    const auto clear = [this] {
+        pad().ToolClick(ToolKey::Clear);
+        pad().ToolClick(ToolKey::Clear);
+        ASSERT_EQ(transport.sentWords().last(), "CL");
+    };
     pad().PointerPress(LeftButton, 30, 30);
-    pad().ToolClick(ToolKey::Clear);
-    pad().ToolClick(ToolKey::Clear);
-    EXPECT_EQ(transport.sentWords().last(), "CL");
-    relay("CL", {});  // the server's echo: a snapshot of the cleared pad
+    clear();
+    relay("CL", {});  // the server's echo
     pad().ToolClick(ToolKey::Undo);
-    EXPECT_EQ(pad().image(), BlankPadImage());
+    EXPECT_EQ(pad().image().pixel(30, 30), kBlack);
+
+    // What is drawn before the echo comes back stays.
+    clear();
+    pad().PointerPress(LeftButton, 60, 60);
+    relay("CL", {});
+    EXPECT_EQ(pad().image().pixel(60, 60), kBlack);
 
     // On a receiver the snapshot was taken before the clear.
     relay("FH", "30,30,30,30");
@@ -535,6 +544,14 @@ TEST_F(Replay, OwnClearEchoedBackLeavesUndoBlankWhileOthersGetThePictureBack)
     EXPECT_EQ(pad().image(), BlankPadImage());
     relay("UN", "-");
     EXPECT_EQ(pad().image().pixel(30, 30), kBlack);
+
+    // An echo lost with its connection is not awaited on the next one.
+    clear();
+    session.OnClose();
+    joinRoomOfTwo();
+    pad().PointerPress(LeftButton, 90, 90);
+    relay("CL", {});
+    EXPECT_EQ(pad().image(), BlankPadImage());
 }
 
 TEST_F(Replay, FloodRestoresThePadsOwnStyle)
@@ -643,7 +660,8 @@ TEST_F(Replay, HostileCommandsAreIgnoredOrClampedAndNeverStall)
 
 // The artist's session in a room of two and a receiving session; pass() hands
 // the receiver what the artist sent since the last pass, as the server relays
-// it. Both spray with equally seeded random numbers, so even the spray agrees.
+// it (a clear also goes back to the artist). Both spray with equally seeded
+// random numbers, so even the spray agrees.
 class TwoPads : public Replay {
 public:
     TwoPads()
@@ -654,8 +672,13 @@ public:
     void pass()
     {
         for (const Frame& frame : transport.sentFrames()) {
-            if (const auto code = FindDrawCode(frame.command))
-                receiver.feed(BuildFrame(frame.command, RelayDrawData(*code, 100001, frame.data)));
+            const auto code = FindDrawCode(frame.command);
+            if (!code)
+                continue;
+            const QByteArray relayed = BuildFrame(frame.command, RelayDrawData(*code, 100001, frame.data));
+            receiver.feed(relayed);
+            if (code == DrawCode::CL)
+                feed(relayed);
         }
         transport.sent.clear();
     }

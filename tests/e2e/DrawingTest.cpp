@@ -156,10 +156,9 @@ TEST_F(RealServer, LateJoinerSeesThePictureAsItStands)
     mouse.drag({20, 20}, {480, 300});
     mouse.clickButton("CLEAR");
     mouse.clickButton("CLEAR");
-    // The server echoes the clear to the artist as well; whatever the artist
-    // drew before that echo would vanish from its own pad only.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return artist->session().pad().picUndo() == BlankPadImage(); }, kWaitMs));
+    // The artist draws on at once: the clear's echo, whenever it comes back,
+    // leaves the artist's pad as it is.
+    ASSERT_EQ(PadImage(*artist), BlankPadImage());
     DrawWithEveryTool(w);
 
     TestClient newcomer("Cal");

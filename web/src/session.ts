@@ -113,6 +113,8 @@ export class Session {
   changed: () => void = () => {};
   private readonly reader = new FrameReader();
   private generation = 0;
+  // "CL"s sent on this connection whose echo has not come back yet.
+  private clearsAwaitingEcho = 0;
   private lastSentChat = "";
   private repeatCount = 0;
 
@@ -133,6 +135,7 @@ export class Session {
   private sendDrawCommand(command: DrawCommand): void {
     if (!this.connected || this.players.length <= 1) return; // practice: drawn locally only
     this.transport.send(encodeDraw(command));
+    if (command.code === "CL") ++this.clearsAwaitingEcho;
   }
 
   addLine(speaker: string, message: string, colour: number, form = Form.Bracketed): void {
@@ -190,6 +193,7 @@ export class Session {
     this.reader.discardRest();
     ++this.generation;
     this.myUserId = 0;
+    this.clearsAwaitingEcho = 0;
     this.setArtist(0);
     this.controls.chatEnabled = true;
     this.players.length = 0;
@@ -208,6 +212,13 @@ export class Session {
     const fields = splitFields(frame.data);
     this.wholeData = frame.data;
     if (isDrawCode(frame.command)) {
+      // A clear comes back to its sender too. The pad cleared itself when it
+      // sent it; taken again, the echo would wipe what was drawn since on this
+      // pad alone and leave it an undo snapshot the others do not have.
+      if (frame.command === "CL" && this.clearsAwaitingEcho > 0) {
+        --this.clearsAwaitingEcho;
+        return;
+      }
       const command = decodeRelayedDraw(frame.command, frame.data);
       if (command) this.pad.replay(command);
       return;

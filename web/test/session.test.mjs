@@ -116,6 +116,27 @@ test("a new artist's pad and the others' agree on the pen, without a new round",
   assert.deepEqual(receiver.session.pad.image.pixels, artist.session.pad.image.pixels);
 });
 
+test("the server's echo of the player's own clear changes nothing; another player's clear does", () => {
+  const { session, sent } = loggedIn();
+  const pad = session.pad;
+  const clear = () => {
+    pad.clearClicked();
+    pad.clearClicked();
+    assert.equal(sent.at(-1), F("CL", "-"));
+  };
+  pad.pointerPress(30, 30);
+  clear();
+  session.onData(F("CL", "-")); // the echo
+  pad.undo();
+  assert.equal(pad.image.get(30, 30), 0x000000, "undo brings the picture back, as on the others' pads");
+  clear();
+  pad.pointerPress(60, 60); // drawn before the echo comes back
+  session.onData(F("CL", "-"));
+  assert.equal(pad.image.get(60, 60), 0x000000);
+  session.onData(F("CL", "-")); // no clear of ours awaits its echo
+  assert.equal(pad.image.get(60, 60), 0xffffff);
+});
+
 test("the game's messages reach the player list, the word line and the transcript", () => {
   const { session, sent } = loggedIn();
   session.onData(F("NEWARTIST", "7") + F("HINT", "c") + F("WORDFOUND", "2", "5") + F("POINTSCHG", "5", "10"));

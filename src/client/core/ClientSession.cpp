@@ -131,6 +131,8 @@ void ClientSession::SendDrawCommand(const DrawCommand& command)
     if (!IsConnected() || m_players.Count() <= 1)
         return;  // practice: drawn locally only, nothing kept for later
     m_transport.write(EncodeDraw(command));
+    if (command.code == DrawCode::CL)
+        ++m_clearsAwaitingEcho;
 }
 
 void ClientSession::ClearPad()
@@ -339,6 +341,7 @@ void ClientSession::ResetAfterConnection(bool resetButtonColour)
     // Offline the player can practise again, loaded pictures included.
     m_controls.mLOADIMAGE = true;
     m_phase = ConnectionPhase::Offline;
+    m_clearsAwaitingEcho = 0;
     Changed();
 }
 

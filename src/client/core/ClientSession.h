@@ -303,6 +303,8 @@ private:
     // player gets its score back.
     QByteArray m_host;
     QHash<QByteArray, QByteArray> m_rejoinTokens;
+    // "CL"s sent on this connection whose echo has not come back yet.
+    int m_clearsAwaitingEcho = 0;
     DrawingPad m_pad;
 };
 

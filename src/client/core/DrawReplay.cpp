@@ -15,6 +15,13 @@ namespace dv::client {
 
 void ClientSession::ReplayDrawing(DrawCode code, QByteArrayView data)
 {
+    // A clear comes back to its sender too. The pad cleared itself when it
+    // sent it; taken again, the echo would wipe what was drawn since on this
+    // pad alone and leave it an undo snapshot the others do not have.
+    if (code == DrawCode::CL && m_clearsAwaitingEcho > 0) {
+        --m_clearsAwaitingEcho;
+        return;
+    }
     if (const auto command = DecodeRelayedDraw(code, data))
         m_pad.Replay(*command);
 }
