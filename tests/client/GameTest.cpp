@@ -113,7 +113,7 @@ TEST_F(Game, AGuessersRoundFromNewRoundToEndOfRound)
     EXPECT_EQ(lastLineColour(), colour::kRed);
     expectColours(kGreen, colour::kBlack, kDarkRed);
     feed(msg::Build(s2c::PointsChg, {QByteArray::number(kGuest), "178"}));
-    EXPECT_EQ(players().Score(kGuest), "178");
+    EXPECT_EQ(players().Score(kGuest), 178);
 
     feed(msg::Build(s2c::EndOfRound, {"Spade"}));
     EXPECT_EQ(lastLine(), "<SYSTEM>: The round is over, the word was Spade!");
@@ -155,7 +155,7 @@ TEST_F(Game, TheArtistKeepsItsWordSkipsOnceAndIsNamedInTheSkipLine)
     EXPECT_EQ(lastLineColour(), colour::kRed);
     expectColours(colour::kBlack, colour::kBlack, colour::kBlack);
     feed(msg::Build(s2c::PointsChg, {QByteArray::number(kMe), "-15"}));
-    EXPECT_EQ(players().Score(kMe), "-15");
+    EXPECT_EQ(players().Score(kMe), -15);
 
     // The line names the artist of the last SetArtist, even one who has left.
     feed(msg::Build(s2c::NewArtist, {QByteArray::number(kGuest)}));
@@ -208,7 +208,7 @@ TEST_F(Game, WinnerEndsTheGameAndScoresAreReset)
 
     feed(msg::Build(s2c::ResetScores));
     for (std::int32_t id : {kHost, kMe, kGuest})
-        EXPECT_EQ(players().Score(id), "0");
+        EXPECT_EQ(players().Score(id), 0);
 }
 
 TEST_F(Game, SetupLineNamesTheAdminLabel)
@@ -239,7 +239,7 @@ TEST_F(Game, MessagesNamingAnUnknownIdChangeNothing)
     EXPECT_EQ(session.artistUserId, kHost);
     expectColours(kGreen, colour::kBlack, colour::kBlack);
     for (std::int32_t id : {kHost, kMe, kGuest})
-        EXPECT_EQ(players().Score(id), "0");
+        EXPECT_EQ(players().Score(id), 0);
 }
 
 TEST_F(Game, GameButtonOpensTheSetupWhenItIsNotTheSkipButton)
@@ -260,10 +260,10 @@ TEST_F(Game, GameButtonOpensTheSetupWhenItIsNotTheSkipButton)
 TEST_F(Game, AutoSkipGoClickMarksTheOwnEntryAndTellsTheServer)
 {
     session.AutoSkipGoClicked(true);
-    EXPECT_FALSE(players().IsBold(kMe));
+    EXPECT_TRUE(players().IsAway(kMe));
     EXPECT_TRUE(session.autoSkipGoChecked);
     session.AutoSkipGoClicked(false);
-    EXPECT_TRUE(players().IsBold(kMe));
+    EXPECT_FALSE(players().IsAway(kMe));
     ASSERT_EQ(transport.sentFrames().size(), 2);
     EXPECT_EQ(transport.sentFrames()[0].command, "AWAY");
     EXPECT_EQ(transport.sentFrames()[0].data, "1");

@@ -3,6 +3,7 @@
 #include "client/core/ClientTexts.h"
 #include "shared/Messages.h"
 
+#include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QFont>
 #include <QTextBlock>
@@ -136,9 +137,9 @@ TEST_F(Session, RoomOfTwentyFiveArrivesInThreeFramesWithTheAdminMarked)
     EXPECT_EQ(list.IdAt(0), 100000);
     EXPECT_EQ(list.IdAt(24), 100024);
     EXPECT_EQ(list.Text(100003), "P3");  // without the admin marker
-    EXPECT_EQ(list.Score(100017), "17");
-    EXPECT_TRUE(list.IsBold(100002));
-    EXPECT_FALSE(list.IsBold(100001));
+    EXPECT_EQ(list.Score(100017), 17);
+    EXPECT_FALSE(list.IsAway(100002));
+    EXPECT_TRUE(list.IsAway(100001));
     EXPECT_EQ(session.labels().labAdmin, "P3");
     EXPECT_EQ(session.adminUserId, 100003);
     EXPECT_FALSE(controls().mADMINISTRATE);
@@ -159,7 +160,7 @@ TEST_F(Session, AloneInTheRoomEntersPracticeModeAndClaimsAdmin)
 {
     logIn(100000);
     sendUserList({Player(100000, "Painter", "0", "")});
-    EXPECT_EQ(session.players().Score(100000), "0");  // an empty score reads 0
+    EXPECT_EQ(session.players().Score(100000), 0);  // an empty score reads 0
     EXPECT_TRUE(controls().mADMINISTRATE);
     EXPECT_TRUE(controls().chkAutoSkipGo);
     EXPECT_EQ(session.labels().labAdmin, "Painter");
@@ -183,10 +184,10 @@ TEST_F(Session, JoinsAndPartsDriveTheGameButton)
     EXPECT_TRUE(controls().cmdStartGameSkipGo);
     EXPECT_EQ(controls().gameButtonColour, ButtonColour::Green);
     EXPECT_EQ(controls().gameButtonCaption, "Setup Game...");
-    EXPECT_FALSE(session.players().IsBold(100001));  // away
+    EXPECT_TRUE(session.players().IsAway(100001));  // away
 
     feed(msg::Build(s2c::Join, {"100002", "Third", "0"}));
-    EXPECT_TRUE(session.players().IsBold(100002));
+    EXPECT_FALSE(session.players().IsAway(100002));
     EXPECT_EQ(session.players().Count(), 3);
 
     transport.sent.clear();
@@ -249,9 +250,9 @@ TEST_F(Session, AwayFlagSetsBold)
 {
     logInWithTwo();
     feed(msg::Build(s2c::Away, {"100000", "1"}));
-    EXPECT_FALSE(session.players().IsBold(100000));
+    EXPECT_TRUE(session.players().IsAway(100000));
     feed(msg::Build(s2c::Away, {"100000", "0"}));
-    EXPECT_TRUE(session.players().IsBold(100000));
+    EXPECT_FALSE(session.players().IsAway(100000));
 }
 
 TEST_F(Session, MessagesNamingAnUnknownIdChangeNothing)
@@ -632,42 +633,69 @@ TEST_F(Session, ChatBarTakesTheLinesWhileItFloatsAndHandsThemBack)
     EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
+// Both item models the windows show are checked by Qt's model tester after
+// every change (a row announced wrongly aborts the run), and show what the
+// list holds.
+TEST_F(Session, PlayerModelsFollowTheListThroughARoomsLife)
+{
+    using Tester = QAbstractItemModelTester;
+    const Tester mainList(&session.playerModel(), Tester::FailureReportingMode::Fatal);
+    const Tester barList(&session.barPlayers(), Tester::FailureReportingMode::Fatal);
+    const auto rows = [this] {
+        QStringList shown;
+        const QAbstractItemModel& model = session.playerModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.index(row, 0).data().toString() + QLatin1Char(':') + model.index(row, 1).data().toString());
+        return shown;
+    };
+    logInWithTwo();
+    feed(msg::Build(s2c::Join, {"100002", "Late", "0"}));
+    feed(msg::Build(s2c::Part, {"100000", "bye"}));  // the first row
+    feed(msg::Build(s2c::PointsChg, {"100002", "-7"}));
+    feed(msg::Build(s2c::NickChg, {"100001", "Pen"}));
+    EXPECT_EQ(rows(), QStringList({"Pen:0", "Late:-7"}));
+    feed(msg::Build(s2c::ResetScores));
+    EXPECT_EQ(rows(), QStringList({"Pen:0", "Late:0"}));
+    session.OnClose();
+    EXPECT_EQ(rows(), QStringList());
+}
+
 TEST_F(Session, ChatBarListShowsColoursOnlyOnceTheyChangeAfterItOpened)
 {
     logInWithTwo();
     PlayerList& list = session.players();
     list.SetColour(100000, colour::kArtist);
     feed(msg::Build(s2c::Away, {"100001", "1"}));
-    QAbstractItemModel& bar = list.barView();
+    QAbstractItemModel& bar = session.barPlayers();
     const auto shown = [&](int row, int column, int role) { return bar.index(row, column).data(role); };
 
     session.FloatChatBar();
     ASSERT_EQ(bar.rowCount(), 2);
-    EXPECT_EQ(shown(0, PlayerList::UserColumn, Qt::DisplayRole), "Host");
-    EXPECT_EQ(shown(0, PlayerList::ScoreColumn, Qt::DisplayRole), "0");
-    EXPECT_TRUE(shown(0, PlayerList::UserColumn, Qt::FontRole).value<QFont>().bold());
-    EXPECT_FALSE(shown(1, PlayerList::UserColumn, Qt::FontRole).value<QFont>().bold());
-    EXPECT_FALSE(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).isValid());  // default colour
+    EXPECT_EQ(shown(0, PlayerListModel::UserColumn, Qt::DisplayRole), "Host");
+    EXPECT_EQ(shown(0, PlayerListModel::ScoreColumn, Qt::DisplayRole), "0");
+    EXPECT_TRUE(shown(0, PlayerListModel::UserColumn, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(shown(1, PlayerListModel::UserColumn, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(shown(0, PlayerListModel::UserColumn, Qt::ForegroundRole).isValid());  // default colour
     EXPECT_EQ(list.Colour(100000), colour::kArtist);                               // the main list keeps it
 
     // Every later change reaches both, colours included.
     list.SetColour(100001, colour::kFoundWord);
-    EXPECT_EQ(shown(1, PlayerList::ScoreColumn, Qt::ForegroundRole).value<QBrush>().color(), colour::kFoundWord);
-    EXPECT_FALSE(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).isValid());
-    list.SetScore(100000, "12");
+    EXPECT_EQ(shown(1, PlayerListModel::ScoreColumn, Qt::ForegroundRole).value<QBrush>().color(), colour::kFoundWord);
+    EXPECT_FALSE(shown(0, PlayerListModel::UserColumn, Qt::ForegroundRole).isValid());
+    list.SetScore(100000, 12);
     feed(msg::Build(s2c::Join, {"100002", "Late", "0"}));
-    EXPECT_EQ(shown(0, PlayerList::ScoreColumn, Qt::DisplayRole), "12");
+    EXPECT_EQ(shown(0, PlayerListModel::ScoreColumn, Qt::DisplayRole), "12");
     ASSERT_EQ(bar.rowCount(), 3);
-    EXPECT_EQ(shown(2, PlayerList::UserColumn, Qt::DisplayRole), "Late");
+    EXPECT_EQ(shown(2, PlayerListModel::UserColumn, Qt::DisplayRole), "Late");
     EXPECT_EQ(list.IdAt(2), 100002);  // a row of the bar's list names the same player
     list.SetAllColours(colour::kBlack);
-    EXPECT_EQ(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).value<QBrush>().color(), colour::kBlack);
+    EXPECT_EQ(shown(0, PlayerListModel::UserColumn, Qt::ForegroundRole).value<QBrush>().color(), colour::kBlack);
 
     // Opening the bar again holds the colours back again.
     session.DockChatBar();
     list.SetColour(100000, colour::kArtist);
     session.FloatChatBar();
-    EXPECT_FALSE(shown(0, PlayerList::UserColumn, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(shown(0, PlayerListModel::UserColumn, Qt::ForegroundRole).isValid());
 
     session.OnClose();
     EXPECT_EQ(bar.rowCount(), 0);

@@ -117,9 +117,9 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
             const int seconds = int(sinceWord.elapsed() / 1000) + 1;
             const int before = expected[std::size_t(guesser)];
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return clients[guesser].session().players().Score(clients[guesser].session().myUserId).toInt() != before; },
+                [&] { return clients[guesser].session().players().Score(clients[guesser].session().myUserId) != before; },
                 kWaitMs));
-            const int gain = clients[guesser].session().players().Score(clients[guesser].session().myUserId).toInt() - before;
+            const int gain = clients[guesser].session().players().Score(clients[guesser].session().myUserId) - before;
             const int points = gain - (first ? kFirstFinderBonus : 0);
             EXPECT_EQ(points % kPoolDropPerSecond, 0) << points;
             EXPECT_LE(points, pool);
@@ -142,7 +142,7 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
             EXPECT_FALSE(w.cmdStartGameSkipGo->isEnabled());
             // Every list shows every player's score as the rule gives it.
             for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(client.session().players().Score(clients[i].session().myUserId).toInt(),
+                EXPECT_EQ(client.session().players().Score(clients[i].session().myUserId),
                           expected[std::size_t(i)]);
             // The first round of a game comes without "NEWROUND".
             if (round > 1) {
@@ -164,7 +164,7 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 for (TestClient& other : clients) {
-                    if (client.session().players().Score(other.session().myUserId) != "0")
+                    if (client.session().players().Score(other.session().myUserId) != 0)
                         return false;
                 }
                 return true;

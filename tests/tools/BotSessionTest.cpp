@@ -86,10 +86,11 @@ TEST_F(BotSessionTest, LogsInStepByStepWithTheProfile)
     serverSays(F("ULIST", {"100001", "@Ann", "1", "5", "100004", "nnn", "0", "0"}));
     serverSays(F("ULISTEND", {""}));
     EXPECT_TRUE(loggedIn);
-    ASSERT_EQ(session->players().size(), 2);
-    EXPECT_EQ(session->players()[0].nickname, "@Ann");
-    EXPECT_EQ(session->players()[0].score, 5);
-    EXPECT_EQ(session->players()[1].id, 100004);
+    ASSERT_EQ(session->players().Count(), 2);
+    EXPECT_EQ(session->players().At(0).nickname, "@Ann");
+    EXPECT_EQ(session->players().At(0).score, 5);
+    EXPECT_TRUE(session->players().At(0).away);
+    EXPECT_EQ(session->players().At(1).id, 100004);
 }
 
 TEST_F(BotSessionTest, AnswersPingInEveryStateUnlessToldNotTo)
@@ -245,14 +246,14 @@ TEST_F(BotSessionTest, KeepsThePlayerListAndReportsChatAndDrawing)
     serverSays(F("JOIN", {"100007", "Cy", "1"}) + F("NICKCHG", {"100001", "Anna"}) +
                F("POINTSCHG", {"100007", "40"}) + F("PART", {"100004", "bye"}) + F("PART", {"999", "x"}));
     QList<QByteArray> names;
-    for (const bot::Player& p : session->players())
+    for (const client::Player& p : session->players())
         names.append(p.nickname + ":" + QByteArray::number(p.score));
     EXPECT_EQ(names, (QList<QByteArray>{"Anna:5", "Cy:40"}));
 
     // Asking again replaces the list.
     serverSays(F("ULIST", {"100009", "Di", "0", "0"}) + F("ULISTEND", {""}));
-    ASSERT_EQ(session->players().size(), 1);
-    EXPECT_EQ(session->players()[0].nickname, "Di");
+    ASSERT_EQ(session->players().Count(), 1);
+    EXPECT_EQ(session->players().At(0).nickname, "Di");
 
     serverSays(F("SAY", {"100001", "hi there"}) + F("FH", {"100001", "1", "2", "3", "4"}) +
                F("FH", {"100001", "1", "2"}) + F("CL", {"-"}));

@@ -58,7 +58,7 @@ void BotSession::disconnected()
 {
     m_state = State::Disconnected;
     m_reader.discardRest();
-    m_players.clear();
+    m_players.Clear();
     m_roundOpen = false;
     updateActivity();
 }
@@ -154,7 +154,7 @@ void BotSession::handleLogin(const Frame& frame)
     case State::Password:
         if (Is(frame, s2c::PassOk)) {
             m_state = State::UserList;
-            m_players.clear();
+            m_players.Clear();
             m_send(msg::Build(c2s::UListReq));
         }
         return;
@@ -177,19 +177,16 @@ void BotSession::handleLogin(const Frame& frame)
 void BotSession::handleRoom(const Frame& frame)
 {
     namespace in = s2c::field;
-    auto player = [this](QByteArrayView idText) {
-        const std::int64_t id = ReadInteger(idText);
-        return std::find_if(m_players.begin(), m_players.end(), [id](const Player& p) { return p.id == id; });
-    };
+    const auto away = [](const QByteArray& flag) { return ReadInteger(flag) != 0; };
     if (const auto f = Received(frame, s2c::UList)) {
         // A list asked for again replaces the one held.
         if (m_state == State::LoggedIn && m_listComplete)
-            m_players.clear();
+            m_players.Clear();
         m_listComplete = false;
         using Group = in::UList;
         for (qsizetype at = 0; at + Group::count <= f->size(); at += Group::count)
-            m_players.append({ReadInteger(f->at(at + Group::id)), f->at(at + Group::nickname),
-                              f->at(at + Group::away), ReadInteger(f->at(at + Group::score))});
+            m_players.Add(ReadInt32(f->at(at + Group::id)), f->at(at + Group::nickname),
+                          ReadInteger(f->at(at + Group::score)), away(f->at(at + Group::away)));
         return;
     }
     if (Is(frame, s2c::UListEnd)) {
@@ -197,29 +194,24 @@ void BotSession::handleRoom(const Frame& frame)
         return;
     }
     if (const auto f = Received(frame, s2c::Join)) {
-        if (player(f->at(in::Join::id)) == m_players.end())
-            m_players.append(
-                {ReadInteger(f->at(in::Join::id)), f->at(in::Join::nickname), f->at(in::Join::away), 0});
+        if (const std::int32_t id = ReadInt32(f->at(in::Join::id)); !m_players.Contains(id))
+            m_players.Add(id, f->at(in::Join::nickname), 0, away(f->at(in::Join::away)));
         return;
     }
     if (const auto f = Received(frame, s2c::Part)) {
-        if (const auto it = player(f->at(in::Part::id)); it != m_players.end())
-            m_players.erase(it);
+        m_players.Remove(ReadInt32(f->at(in::Part::id)));
         return;
     }
     if (const auto f = Received(frame, s2c::NickChg)) {
-        if (const auto it = player(f->at(in::NickChg::id)); it != m_players.end())
-            it->nickname = f->at(in::NickChg::nickname);
+        m_players.SetText(ReadInt32(f->at(in::NickChg::id)), f->at(in::NickChg::nickname));
         return;
     }
     if (const auto f = Received(frame, s2c::PointsChg)) {
-        if (const auto it = player(f->at(in::PointsChg::id)); it != m_players.end())
-            it->score = ReadInteger(f->at(in::PointsChg::score));
+        m_players.SetScore(ReadInt32(f->at(in::PointsChg::id)), ReadInteger(f->at(in::PointsChg::score)));
         return;
     }
     if (Is(frame, s2c::ResetScores)) {
-        for (Player& p : m_players)
-            p.score = 0;
+        m_players.ResetScores();
         return;
     }
     if (const auto f = Received(frame, s2c::NewArtist))

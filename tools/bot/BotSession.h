@@ -10,6 +10,7 @@
 // turns that off). Once logged in it can chat, guess and draw random strokes
 // at a set rate, always or only while it is the artist.
 
+#include "client/core/PlayerList.h"
 #include "shared/Drawing.h"
 #include "shared/FrameReader.h"
 #include "bot/StrokeGenerator.h"
@@ -31,13 +32,6 @@ struct Profile {
     QByteArray location = "Loopback";
     QByteArray homepage;
     QByteArray quote;
-};
-
-struct Player {
-    std::int64_t id = 0;
-    QByteArray nickname; // as listed, "@" in front for the room admin
-    QByteArray away;
-    std::int64_t score = 0;
 };
 
 class BotSession {
@@ -77,7 +71,9 @@ public:
     State state() const { return m_state; }
     bool isLoggedIn() const { return m_state == State::LoggedIn; }
     std::int64_t connectionId() const { return m_id; }
-    const QList<Player>& players() const { return m_players; }
+    // The room as the desktop client keeps it; nicknames as listed, "@" in
+    // front for the room admin.
+    const client::PlayerList& players() const { return m_players; }
     bool roundOpen() const { return m_roundOpen; }
     std::int64_t artistId() const { return m_artistId; }
     const QByteArray& secretWord() const { return m_word; }
@@ -110,7 +106,7 @@ private:
 
     State m_state = State::Disconnected;
     std::int64_t m_id = 0;
-    QList<Player> m_players;
+    client::PlayerList m_players;
     bool m_roundOpen = false;
     std::int64_t m_artistId = 0;
     QByteArray m_word;

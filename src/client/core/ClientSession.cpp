@@ -197,7 +197,7 @@ void ClientSession::FloatChatBar()
         return;
     m_chatBarFloats = true;
     m_barTranscript.CopyFrom(m_transcript);
-    m_players.barView().HoldColours();
+    m_barPlayers.HoldColours();
 }
 
 void ClientSession::DockChatBar()
@@ -442,9 +442,7 @@ void ClientSession::AddUserListChunk(const Fields& fields)
             m_labels.labAdmin = name;
             adminUserId = id;
         }
-        const QByteArray& score = fields[at + Group::score];
-        m_players.Add(id, name, score.isEmpty() ? QByteArray("0") : score,
-                      IsFlagZero(fields[at + Group::away]));
+        m_players.Add(id, name, ReadInteger(fields[at + Group::score]), !IsFlagZero(fields[at + Group::away]));
     }
     if (m_players.Count() == 1)
         EnterPracticeMode();
@@ -469,15 +467,13 @@ void ClientSession::AddJoinedUser(const Fields& fields)
     const std::int32_t id = ReadInt32(fields[in::Join::id]);
     const QByteArray& nickname = fields[in::Join::nickname];
     AddChatLine(S(t::kSystem), S(t::kJoinedPrefix) + W(nickname) + S(t::kJoinedSuffix), colour::kBlue);
-    if (!m_players.Add(id, nickname, "0", false))
+    if (!m_players.Add(id, nickname, 0, !IsFlagZero(fields[in::Join::away])))
         return;
     m_view.playSoundEvent(SoundEvent::Join);
     if (m_players.Count() == 2) {
         m_controls.cmdStartGameSkipGo = true;
         m_controls.gameButtonColour = ButtonColour::Green;
     }
-    if (IsFlagZero(fields[in::Join::away]))
-        m_players.SetBold(id, true);
     Changed();
 }
 
@@ -520,7 +516,7 @@ void ClientSession::HandleUserAction(const Fields& fields)
 
 void ClientSession::HandleAway(const Fields& fields)
 {
-    m_players.SetBold(ReadInt32(fields[in::Away::id]), IsFlagZero(fields[in::Away::away]));
+    m_players.SetAway(ReadInt32(fields[in::Away::id]), !IsFlagZero(fields[in::Away::away]));
 }
 
 void ClientSession::HandleNickChange(const Fields& fields)

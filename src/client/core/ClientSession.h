@@ -16,6 +16,7 @@
 #include "client/core/DrawingPad.h"
 #include "client/core/NicknameFilter.h"
 #include "client/core/PlayerList.h"
+#include "client/core/PlayerListModel.h"
 #include "client/core/Transcript.h"
 
 #include "shared/Drawing.h"
@@ -194,6 +195,9 @@ public:
     Transcript& transcript() { return m_transcript; }
     Transcript& barTranscript() { return m_barTranscript; }
     PlayerList& players() { return m_players; }
+    // The players as the main window's list and the floating chat bar's show them.
+    PlayerListModel& playerModel() { return m_playerModel; }
+    HeldColoursView& barPlayers() { return m_barPlayers; }
     NicknameFilter& nicknameFilter() { return m_filter; }
     const NicknameFilter& nicknameFilter() const { return m_filter; }
 
@@ -284,6 +288,8 @@ private:
     Transcript m_barTranscript;
     bool m_chatBarFloats = false;
     PlayerList m_players;
+    PlayerListModel m_playerModel{m_players};
+    HeldColoursView m_barPlayers{m_playerModel};
     NicknameFilter m_filter;
     FrameReader m_reader;
     ConnectionPhase m_phase = ConnectionPhase::Offline;

@@ -38,7 +38,7 @@ bool ClientSession::GameButtonClicked()
 void ClientSession::AutoSkipGoClicked(bool checked)
 {
     autoSkipGoChecked = checked;
-    m_players.SetBold(myUserId, !checked);
+    m_players.SetAway(myUserId, checked);
     SendToServer(Build(c2s::Away, {checked ? "1" : "0"}));
 }
 
@@ -84,8 +84,7 @@ void ClientSession::SetDrawingControls(bool enabled)
 
 void ClientSession::ResetScores()
 {
-    for (int row = 0; row < m_players.Count(); ++row)
-        m_players.SetScore(m_players.IdAt(row), "0");
+    m_players.ResetScores();
 }
 
 void ClientSession::MarkArtist(std::int32_t id)
@@ -159,7 +158,7 @@ void ClientSession::HandleWordFound(const Fields& fields)
 
 void ClientSession::HandlePointsChange(const Fields& fields)
 {
-    m_players.SetScore(ReadInt32(fields[in::PointsChg::id]), fields[in::PointsChg::score]);
+    m_players.SetScore(ReadInt32(fields[in::PointsChg::id]), ReadInteger(fields[in::PointsChg::score]));
 }
 
 void ClientSession::HandleResetScores(const Fields&)

@@ -1,166 +1,147 @@
 #include "client/core/PlayerList.h"
 
-#include "shared/Numbers.h"
-#include "shared/Text.h"
-
-#include <QFont>
+#include <algorithm>
 
 namespace dv::client {
 
-void HeldColoursView::HoldColours()
+bool PlayerList::Add(std::int32_t id, const QByteArray& nickname, std::int64_t score, bool away)
 {
-    m_shown.clear();
-    if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
-}
-
-void HeldColoursView::ShowColour(const QString& key, int row)
-{
-    if (m_shown.contains(key))
-        return;
-    m_shown.insert(key);
-    // The colour may equal the one the model held, which tells no view.
-    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::ForegroundRole});
-}
-
-QVariant HeldColoursView::data(const QModelIndex& index, int role) const
-{
-    if (role == Qt::ForegroundRole &&
-        !m_shown.contains(index.siblingAtColumn(PlayerList::UserColumn).data(PlayerList::kKeyRole).toString()))
-        return {};
-    return QIdentityProxyModel::data(index, role);
-}
-
-PlayerList::PlayerList()
-{
-    m_model.setColumnCount(2);
-    m_model.setHorizontalHeaderLabels({QStringLiteral("User"), QStringLiteral("Score")});
-    m_barView.setSourceModel(&m_model);
-}
-
-QString PlayerList::Key(std::int32_t id)
-{
-    return QLatin1Char('_') + QString::number(id);
-}
-
-bool PlayerList::Add(std::int32_t id, const QByteArray& name, const QByteArray& score, bool bold)
-{
-    if (!m_rows.contains(id)) {
-        if (Count() >= kMaxEntries)
-            return false;
-        auto* user = new QStandardItem;
-        user->setEditable(false);
-        user->setData(Key(id), kKeyRole);
-        auto* points = new QStandardItem;
-        points->setEditable(false);
-        m_model.appendRow({user, points});
-        m_rows.insert(id, user);
-        SetColour(id, QColor(0, 0, 0));
+    if (Player* player = find(id)) {
+        const int row = RowOf(id);
+        player->nickname = nickname;
+        player->score = score;
+        player->away = away;
+        for (PlayerField field : {PlayerField::Nickname, PlayerField::Score, PlayerField::Away})
+            changed(row, field);
+        return true;
     }
-    SetText(id, name);
-    SetScore(id, score);
-    SetBold(id, bold);
+    if (Count() >= kMaxEntries)
+        return false;
+    if (m_observer)
+        m_observer->aboutToAdd(Count());
+    m_players.push_back({id, nickname, score, away});
+    if (m_observer)
+        m_observer->added();
     return true;
 }
 
 bool PlayerList::Remove(std::int32_t id)
 {
-    QStandardItem* user = item(id);
-    if (!user)
+    const int row = RowOf(id);
+    if (row < 0)
         return false;
-    m_rows.remove(id);
-    m_model.removeRow(user->row());
+    if (m_observer)
+        m_observer->aboutToRemove(row);
+    m_players.erase(m_players.begin() + row);
+    if (m_observer)
+        m_observer->removed();
     return true;
 }
 
 void PlayerList::Clear()
 {
-    m_rows.clear();
-    m_model.removeRows(0, m_model.rowCount());
+    if (m_observer)
+        m_observer->aboutToClear();
+    m_players.clear();
+    if (m_observer)
+        m_observer->cleared();
 }
 
 std::optional<QByteArray> PlayerList::Text(std::int32_t id) const
 {
-    const QStandardItem* user = item(id);
-    if (!user)
+    const int row = RowOf(id);
+    if (row < 0)
         return std::nullopt;
-    return ToWire(user->text());
+    return At(row).nickname;
 }
 
-QByteArray PlayerList::Score(std::int32_t id) const
+std::int64_t PlayerList::Score(std::int32_t id) const
 {
-    const QStandardItem* user = item(id);
-    return user ? ToWire(m_model.item(user->row(), ScoreColumn)->text()) : QByteArray();
+    const int row = RowOf(id);
+    return row < 0 ? 0 : At(row).score;
 }
 
-bool PlayerList::IsBold(std::int32_t id) const
+bool PlayerList::IsAway(std::int32_t id) const
 {
-    const QStandardItem* user = item(id);
-    return user && user->font().bold();
+    const int row = RowOf(id);
+    return row >= 0 && At(row).away;
 }
 
 QColor PlayerList::Colour(std::int32_t id) const
 {
-    const QStandardItem* user = item(id);
-    return user ? user->foreground().color() : QColor();
+    const int row = RowOf(id);
+    return row < 0 ? QColor() : At(row).colour;
 }
 
-void PlayerList::SetText(std::int32_t id, const QByteArray& name)
+void PlayerList::SetText(std::int32_t id, const QByteArray& nickname)
 {
-    if (QStandardItem* user = item(id))
-        user->setText(FromWire(name));
+    if (Player* player = find(id)) {
+        player->nickname = nickname;
+        changed(RowOf(id), PlayerField::Nickname);
+    }
 }
 
-void PlayerList::SetScore(std::int32_t id, const QByteArray& score)
+void PlayerList::SetScore(std::int32_t id, std::int64_t score)
 {
-    if (QStandardItem* user = item(id))
-        m_model.item(user->row(), ScoreColumn)->setText(FromWire(NumberText(ReadInteger(score))));
+    if (Player* player = find(id)) {
+        player->score = score;
+        changed(RowOf(id), PlayerField::Score);
+    }
 }
 
-void PlayerList::SetBold(std::int32_t id, bool bold)
+void PlayerList::SetAway(std::int32_t id, bool away)
 {
-    QStandardItem* user = item(id);
-    if (!user)
-        return;
-    for (int column : {UserColumn, ScoreColumn}) {
-        QStandardItem* cell = m_model.item(user->row(), column);
-        QFont font = cell->font();
-        font.setBold(bold);
-        cell->setFont(font);
+    if (Player* player = find(id)) {
+        player->away = away;
+        changed(RowOf(id), PlayerField::Away);
     }
 }
 
 void PlayerList::SetColour(std::int32_t id, const QColor& colour)
 {
-    QStandardItem* user = item(id);
-    if (!user)
-        return;
-    m_barView.ShowColour(Key(id), user->row());
-    for (int column : {UserColumn, ScoreColumn})
-        m_model.item(user->row(), column)->setForeground(colour);
+    if (Player* player = find(id)) {
+        player->colour = colour;
+        changed(RowOf(id), PlayerField::Colour);
+    }
 }
 
 void PlayerList::SetAllColours(const QColor& colour)
 {
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        SetColour(it.key(), colour);
+    for (int row = 0; row < Count(); ++row) {
+        m_players[std::size_t(row)].colour = colour;
+        changed(row, PlayerField::Colour);
+    }
+}
+
+void PlayerList::ResetScores()
+{
+    for (int row = 0; row < Count(); ++row) {
+        m_players[std::size_t(row)].score = 0;
+        changed(row, PlayerField::Score);
+    }
 }
 
 std::int32_t PlayerList::IdAt(int row) const
 {
-    const QStandardItem* user = m_model.item(row, UserColumn);
-    return user ? ReadInt32(ToWire(user->data(kKeyRole).toString().mid(1))) : 0;
+    return row >= 0 && row < Count() ? At(row).id : 0;
 }
 
 int PlayerList::RowOf(std::int32_t id) const
 {
-    const QStandardItem* user = item(id);
-    return user ? user->row() : -1;
+    const auto it = std::find_if(m_players.cbegin(), m_players.cend(), [id](const Player& p) { return p.id == id; });
+    return it == m_players.cend() ? -1 : int(it - m_players.cbegin());
 }
 
-QStandardItem* PlayerList::item(std::int32_t id) const
+Player* PlayerList::find(std::int32_t id)
 {
-    return m_rows.value(id, nullptr);
+    const int row = RowOf(id);
+    return row < 0 ? nullptr : &m_players[std::size_t(row)];
+}
+
+void PlayerList::changed(int row, PlayerField field)
+{
+    if (m_observer)
+        m_observer->changed(row, field);
 }
 
 } // namespace dv::client

@@ -1,19 +1,15 @@
 #pragma once
-// The room's player list: one entry per logged-in player, keyed "_" + its
-// connection id, with the nickname, the score, bold for a player who takes
-// part (away flag 0) and a text colour by game role. It is a model, so the
-// main window and the floating chat bar show the same entries: the main
-// window the model itself, the chat bar a second view over it.
+// The room's player list: one entry per logged-in player, in the order the
+// server announced them, with the nickname, the score, the away flag and a
+// text colour by game role. Plain data: the windows show it through
+// PlayerListModel, which the list tells of every change.
 
 #include <QByteArray>
 #include <QColor>
-#include <QHash>
-#include <QIdentityProxyModel>
-#include <QSet>
-#include <QStandardItemModel>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace dv::client {
 
@@ -22,21 +18,32 @@ inline const QColor kArtist(0, 180, 0);
 inline const QColor kFoundWord(180, 0, 0);
 } // namespace colour
 
-// The chat bar's view of the list: the same rows, names, scores and bold,
-// but an entry keeps the default text colour until its colour is set after
-// the bar opened, as if the bar held a copy without colours that every later
-// change reaches too.
-class HeldColoursView final : public QIdentityProxyModel {
+struct Player {
+    std::int32_t id = 0;
+    QByteArray nickname;
+    std::int64_t score = 0;
+    bool away = false;  // sits the game out ("Auto-Skip Go"); listed in regular type, the others bold
+    QColor colour = QColor(0, 0, 0);
+
+    bool operator==(const Player&) const = default;
+};
+
+// The parts of an entry that can change.
+enum class PlayerField { Nickname, Score, Away, Colour };
+
+// Told before and after each change to the list.
+class PlayerListObserver {
 public:
-    // Holds back every entry's colour (the bar opens).
-    void HoldColours();
-    // The entry with this key, in this row, shows its colour from now on.
-    void ShowColour(const QString& key, int row);
-
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-private:
-    QSet<QString> m_shown;
+    virtual ~PlayerListObserver() = default;
+    virtual void aboutToAdd(int row) = 0;
+    virtual void added() = 0;
+    virtual void aboutToRemove(int row) = 0;
+    virtual void removed() = 0;
+    virtual void aboutToClear() = 0;
+    virtual void cleared() = 0;
+    // A colour set again to the value it had is a change too: a view that
+    // held colours back shows it from then on.
+    virtual void changed(int row, PlayerField field) = 0;
 };
 
 class PlayerList {
@@ -45,48 +52,51 @@ public:
     // this is misbehaving, and its further entries are ignored.
     static constexpr int kMaxEntries = 4096;
 
-    enum Column { UserColumn = 0, ScoreColumn = 1 };
-    static constexpr int kKeyRole = Qt::UserRole + 1;
+    PlayerList() = default;
+    PlayerList(const PlayerList&) = delete;
+    PlayerList& operator=(const PlayerList&) = delete;
 
-    PlayerList();
+    // The one observer (an item model), or nullptr.
+    void setObserver(PlayerListObserver* observer) { m_observer = observer; }
 
-    static QString Key(std::int32_t id);
-
-    // Appends an entry at the end. An id already listed is updated in place
-    // (the server never reuses an id, so this only happens on a faulty
-    // server). False when the list is full.
-    bool Add(std::int32_t id, const QByteArray& name, const QByteArray& score, bool bold);
+    // Appends an entry at the end, in the default colour. An id already
+    // listed is updated in place (the server never reuses an id, so this only
+    // happens on a faulty server). False when the list is full.
+    bool Add(std::int32_t id, const QByteArray& nickname, std::int64_t score, bool away);
     bool Remove(std::int32_t id);
     void Clear();
 
-    bool Contains(std::int32_t id) const { return m_rows.contains(id); }
-    // The entry's text (the nickname), or nothing for an unknown id.
+    bool Contains(std::int32_t id) const { return RowOf(id) >= 0; }
+    // The entry's nickname, or nothing for an unknown id.
     std::optional<QByteArray> Text(std::int32_t id) const;
-    QByteArray Score(std::int32_t id) const;
-    bool IsBold(std::int32_t id) const;
+    // 0, false and an invalid colour for an unknown id.
+    std::int64_t Score(std::int32_t id) const;
+    bool IsAway(std::int32_t id) const;
     QColor Colour(std::int32_t id) const;
 
-    void SetText(std::int32_t id, const QByteArray& name);
-    void SetScore(std::int32_t id, const QByteArray& score);
-    void SetBold(std::int32_t id, bool bold);
+    // Each does nothing for an unknown id.
+    void SetText(std::int32_t id, const QByteArray& nickname);
+    void SetScore(std::int32_t id, std::int64_t score);
+    void SetAway(std::int32_t id, bool away);
     void SetColour(std::int32_t id, const QColor& colour);
     void SetAllColours(const QColor& colour);
+    void ResetScores();
 
-    int Count() const { return m_model.rowCount(); }
+    int Count() const { return int(m_players.size()); }
+    const Player& At(int row) const { return m_players[std::size_t(row)]; }
     // The id of the entry in a row, or 0 for no such row.
     std::int32_t IdAt(int row) const;
     int RowOf(std::int32_t id) const;
 
-    QStandardItemModel& model() { return m_model; }
-    // The chat bar's view; rows are the model's rows.
-    HeldColoursView& barView() { return m_barView; }
+    auto begin() const { return m_players.cbegin(); }
+    auto end() const { return m_players.cend(); }
 
 private:
-    QStandardItem* item(std::int32_t id) const;
+    Player* find(std::int32_t id);
+    void changed(int row, PlayerField field);
 
-    QStandardItemModel m_model;
-    HeldColoursView m_barView;
-    QHash<std::int32_t, QStandardItem*> m_rows;  // the "User" item of each id
+    std::vector<Player> m_players;
+    PlayerListObserver* m_observer = nullptr;
 };
 
 } // namespace dv::client

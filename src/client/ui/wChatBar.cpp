@@ -36,7 +36,7 @@ wChatBar::wChatBar(ClientSession& session, ChatSender& sender, QWidget* mainWind
         [this](const QPoint& at) { Q_EMIT userMenuRequested(at); });
 
     ShowTranscript(rtbChat, session.barTranscript());
-    ShowPlayers(lvwUsers, &session.players().barView());
+    ShowPlayers(lvwUsers, &session.barPlayers());
     resize(mAPI::TwipsToPixelsX(kWidthTwips, this), mAPI::TwipsToPixelsY(kHeightTwips, this));
 }
 

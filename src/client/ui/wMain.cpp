@@ -487,7 +487,7 @@ void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings&
     m_dialogs = &dialogs;
     m_links = links;
     ShowTranscript(rtbChat, session.transcript());
-    ShowPlayers(lvwUsers, &session.players().model());
+    ShowPlayers(lvwUsers, &session.playerModel());
     controlsChanged();
     attachChat();
     attachPad();
