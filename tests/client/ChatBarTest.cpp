@@ -56,8 +56,8 @@ protected:
         server.send(msg::Build(s2c::Say, {"100000", text}));
         const QString line = "<HOST>: " + QString::fromLatin1(text);
         (void)QTest::qWaitFor([&] {
-            Transcript& visible = session().chatBarFloats() ? session().barTranscript() : session().transcript();
-            return visible.lineText(visible.lineCount() - 1) == line;
+            const Transcript& shown = session().transcript();
+            return shown.lineText(shown.lineCount() - 1) == line;
         }, kWaitMs);
     }
     void type(QLineEdit* input, const QString& text)
@@ -103,7 +103,7 @@ TEST_F(ChatBar, FloatsAndDocksWithTheLinesBeforeDuringAndAfter)
     Snapshot(&main(), "wMain-floating");
 
     say("during");
-    EXPECT_EQ(Lines(session().transcript()), before);
+    EXPECT_EQ(Lines(session().transcript()), before + QStringList({"<HOST>: during"}));
     EXPECT_TRUE(bar->rtbChat->toPlainText().endsWith("<HOST>: during"));
     EXPECT_FALSE(main().rtbChat->toPlainText().contains("during"));
 
@@ -315,7 +315,7 @@ TEST_F(ChatBar, LinesFromTheBarGoOutOnceAndShareTheRepeatGuard)
     type(main().txtChat, "hello");
     type(main().txtChat, "hello");
     type(bar->txtChat, "hello");
-    Transcript& shown = session().barTranscript();
+    Transcript& shown = session().transcript();
     EXPECT_EQ(shown.lineText(shown.lineCount() - 1), "<SYSTEM>: You cannot send the same text more than 3 times in a row.");
     type(bar->txtChat, "different");
     ASSERT_TRUE(server.waitFor("SAY"));

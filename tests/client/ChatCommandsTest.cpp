@@ -43,7 +43,7 @@ protected:
     // it added to the transcript.
     QList<Line> enter(const QString& text)
     {
-        Transcript& visible = session.chatBarFloats() ? session.barTranscript() : session.transcript();
+        Transcript& visible = session.transcript();
         const int before = visible.lineCount();
         const bool wasEmpty = visible.document().isEmpty();
         input.Enter(text);
@@ -327,17 +327,14 @@ TEST_F(ChatCommands, ClearEmptiesTheTranscript)
     EXPECT_EQ(session.transcript().lineCount(), 1);
 }
 
-TEST_F(ChatCommands, ClearWhileTheChatBarFloatsEmptiesOnlyTheHiddenTranscript)
+TEST_F(ChatCommands, ClearWhileTheChatBarFloatsLeavesNoTrace)
 {
     session.AddChatLine("System", "before", colour::kBlack);
     session.FloatChatBar();
     session.AddChatLine("System", "floating", colour::kBlack);
     enter("/clear");
-    EXPECT_TRUE(session.transcript().document().isEmpty());
-    ASSERT_EQ(session.barTranscript().lineCount(), 2);
-    EXPECT_EQ(session.barTranscript().lineText(1), "<SYSTEM>: floating");
-
-    // Docking hands the bar's lines back, so the clear left no trace.
+    ASSERT_EQ(session.transcript().lineCount(), 2);
+    EXPECT_EQ(session.transcript().lineText(1), "<SYSTEM>: floating");
     session.DockChatBar();
     ASSERT_EQ(session.transcript().lineCount(), 2);
     EXPECT_EQ(session.transcript().lineText(0), "<SYSTEM>: before");

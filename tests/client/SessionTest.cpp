@@ -608,7 +608,7 @@ QStringList Lines(const Transcript& transcript)
     return lines;
 }
 
-TEST_F(Session, ChatBarTakesTheLinesWhileItFloatsAndHandsThemBack)
+TEST_F(Session, FloatingAndDockingTheChatBarKeepOneTranscript)
 {
     logInWithTwo();
     feed(msg::Build(s2c::Say, {"100000", "before"}));
@@ -616,17 +616,15 @@ TEST_F(Session, ChatBarTakesTheLinesWhileItFloatsAndHandsThemBack)
 
     session.FloatChatBar();
     EXPECT_TRUE(session.chatBarFloats());
-    EXPECT_EQ(Lines(session.barTranscript()), before);
     feed(msg::Build(s2c::Say, {"100000", "during"}));
-    EXPECT_EQ(Lines(session.transcript()), before);  // the hidden transcript gets nothing
-    EXPECT_EQ(session.barTranscript().lineText(session.barTranscript().lineCount() - 1), "<HOST>: during");
+    EXPECT_EQ(Lines(session.transcript()), before + QStringList({"<HOST>: during"}));
 
     session.DockChatBar();
     EXPECT_FALSE(session.chatBarFloats());
     feed(msg::Build(s2c::Say, {"100000", "after"}));
     EXPECT_EQ(Lines(session.transcript()), before + QStringList({"<HOST>: during", "<HOST>: after"}));
 
-    // The formatting travels with the lines: the speaker stays bold.
+    // The lines keep their formatting: the speaker stays bold.
     const QTextBlock line = session.transcript().document().findBlockByNumber(before.size());
     QTextCursor cursor(line);
     cursor.setPosition(line.position() + 2);

@@ -89,39 +89,4 @@ TEST(Transcript, ClearStartsAgainAtTheTop)
     EXPECT_EQ(t.lineText(0), "<SYSTEM>: new");
 }
 
-TEST(Transcript, CopyKeepsLinesBlanksAndFormatting)
-{
-    Transcript bannerFirst;
-    bannerFirst.WriteBanner();
-    bannerFirst.AddChatLine("System", "", colour::kBlack);
-    bannerFirst.AddChatLine("System", "note", colour::kRed);
-    Transcript blankFirst;
-    blankFirst.AddChatLine("System", "", colour::kBlack);
-    blankFirst.AddChatLine("Ann", "hi", colour::kBlack);
-
-    for (const Transcript* from : {&bannerFirst, &blankFirst}) {
-        Transcript to;
-        to.AddChatLine("System", "replaced", colour::kBlack);
-        int caretMoves = 0;
-        to.appended = [&] { ++caretMoves; };
-        to.CopyFrom(*from);
-        EXPECT_EQ(caretMoves, 1);
-        ASSERT_EQ(to.lineCount(), from->lineCount());
-        for (int line = 0; line < from->lineCount(); ++line)
-            EXPECT_EQ(to.lineText(line), from->lineText(line));
-        to.AddChatLine("System", "next", colour::kBlack);
-        EXPECT_EQ(to.lineText(from->lineCount()), "<SYSTEM>: next");
-    }
-    Transcript copy;
-    copy.CopyFrom(bannerFirst);
-    EXPECT_TRUE(FormatAt(copy, 0, 2).fontUnderline());
-    EXPECT_EQ(FormatAt(copy, 3, 10).foreground().color(), QColor(255, 0, 0));
-
-    Transcript empty;
-    copy.CopyFrom(empty);
-    EXPECT_TRUE(copy.document().isEmpty());
-    copy.AddChatLine("System", "first", colour::kBlack);
-    EXPECT_EQ(copy.lineCount(), 1);
-}
-
 } // namespace

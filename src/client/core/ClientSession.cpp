@@ -188,7 +188,7 @@ void ClientSession::SavePicture(const QString& path)
 void ClientSession::AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
                                 ChatForm form)
 {
-    (m_chatBarFloats ? m_barTranscript : m_transcript).AddChatLine(speaker, message, colour, form);
+    m_transcript.AddChatLine(speaker, message, colour, form);
 }
 
 void ClientSession::FloatChatBar()
@@ -196,7 +196,6 @@ void ClientSession::FloatChatBar()
     if (m_chatBarFloats)
         return;
     m_chatBarFloats = true;
-    m_barTranscript.CopyFrom(m_transcript);
     m_barPlayers.HoldColours();
 }
 
@@ -205,8 +204,6 @@ void ClientSession::DockChatBar()
     if (!m_chatBarFloats)
         return;
     m_chatBarFloats = false;
-    m_transcript.CopyFrom(m_barTranscript);
-    m_barTranscript.Clear();
 }
 
 // ---- connection commands ----------------------------------------------------------

@@ -118,16 +118,15 @@ public:
     DrawingPad& pad() { return m_pad; }
 
     // ---- transcript ----
-    // Appends to the visible transcript: the chat bar's while it floats,
-    // else the main window's.
+    // Appends to the transcript, which the chat bar shows while it floats
+    // and the main window otherwise.
     void AddChatLine(const QString& speaker, const QString& message, const QColor& colour,
                      ChatForm form = ChatForm::Bracketed);
 
     // ---- the floating chat bar ----
-    // Floating hands the main transcript's lines to the bar's and shows the
-    // players in the bar's view without their colours; docking hands the
-    // bar's lines back, replacing the main transcript. Lines added while
-    // floating go to the bar only.
+    // Floating shows the players in the bar's view without their colours
+    // (each shows once it is set again); the transcript is the same in
+    // either place.
     void FloatChatBar();
     void DockChatBar();
     bool chatBarFloats() const { return m_chatBarFloats; }
@@ -191,9 +190,7 @@ public:
     std::uint64_t roleStamp() const { return m_roleStamp; }
     const ControlStates& controls() const { return m_controls; }
     const RoomLabels& labels() const { return m_labels; }
-    // The main window's transcript; the chat bar's has its own.
     Transcript& transcript() { return m_transcript; }
-    Transcript& barTranscript() { return m_barTranscript; }
     PlayerList& players() { return m_players; }
     // The players as the main window's list and the floating chat bar's show them.
     PlayerListModel& playerModel() { return m_playerModel; }
@@ -285,7 +282,6 @@ private:
     ClientTransport& m_transport;
     ClientView& m_view;
     Transcript m_transcript;
-    Transcript m_barTranscript;
     bool m_chatBarFloats = false;
     PlayerList m_players;
     PlayerListModel m_playerModel{m_players};

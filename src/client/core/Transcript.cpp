@@ -5,7 +5,6 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 
 namespace dv::client {
 
@@ -51,17 +50,6 @@ void Transcript::Clear()
 {
     m_document.clear();
     m_firstBlockUsed = false;
-}
-
-void Transcript::CopyFrom(const Transcript& other)
-{
-    Clear();
-    if (!other.m_document.isEmpty() || other.m_firstBlockUsed) {
-        QTextCursor(&m_document).insertFragment(QTextDocumentFragment(&other.m_document));
-        m_firstBlockUsed = true;
-    }
-    if (appended)
-        appended();
 }
 
 void Transcript::WriteBanner()

@@ -39,11 +39,6 @@ public:
     // Empties the transcript; the next line starts at the top.
     void Clear();
 
-    // Replaces everything with the other transcript's lines, formatting
-    // included (the chat bar's transcript and the main one hand their lines
-    // over when the bar opens and closes).
-    void CopyFrom(const Transcript& other);
-
     // The start-up banner: the product line (name and version bold and
     // underlined) and the help hint, as plain text replacing everything.
     void WriteBanner();

@@ -98,7 +98,7 @@ void UserCommands::RunCommand(const QByteArray& command, const Words& words)
     else if (command == "QUIT")
         Quit();
     else if (command == "CLEAR" || command == "CLS")
-        m_session.transcript().Clear();
+        Clear();
     else if (command == "DEBUG")
         Debug();
     else if (command == "HELP" || command == "H" || command == "?")
@@ -187,6 +187,15 @@ void UserCommands::Quit()
     if (m_session.IsConnected())
         m_session.SendToServer(Build(c2s::Part, {t::kQuitReason}));
     m_windows.closeMainWindow();
+}
+
+void UserCommands::Clear()
+{
+    // The window's own transcript is cleared. While the chat bar floats that
+    // one is out of sight and the bar's lines come back to it on docking, so
+    // a clear there has always left no trace; it still does.
+    if (!m_session.chatBarFloats())
+        m_session.transcript().Clear();
 }
 
 void UserCommands::Debug()

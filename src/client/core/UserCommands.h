@@ -36,6 +36,7 @@ private:
     void Nick(const Words& words);
     void Me(const Words& words);
     void Quit();
+    void Clear();
     void Debug();
     void ShowHelp();
     bool RunHiddenCommand(const QByteArray& command);

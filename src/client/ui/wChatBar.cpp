@@ -35,7 +35,7 @@ wChatBar::wChatBar(ClientSession& session, ChatSender& sender, QWidget* mainWind
         rtbChat, txtChat, lvwUsers, [this] { Q_EMIT userInformationRequested(); },
         [this](const QPoint& at) { Q_EMIT userMenuRequested(at); });
 
-    ShowTranscript(rtbChat, session.barTranscript());
+    ShowTranscript(rtbChat, session.transcript());
     ShowPlayers(lvwUsers, &session.barPlayers());
     resize(mAPI::TwipsToPixelsX(kWidthTwips, this), mAPI::TwipsToPixelsY(kHeightTwips, this));
 }
@@ -52,7 +52,7 @@ void wChatBar::release()
     if (m_released)
         return;
     m_released = true;
-    ReleaseTranscript(rtbChat, m_session.barTranscript());
+    ReleaseTranscript(rtbChat, m_session.transcript());
     lvwUsers->setModel(nullptr);
 }
 
@@ -71,8 +71,9 @@ void wChatBar::resizeEvent(QResizeEvent* event)
 
 void wChatBar::closeEvent(QCloseEvent* event)
 {
-    Q_EMIT closing();
+    // Let go of the transcript first: the main window shows it as it docks.
     release();
+    Q_EMIT closing();
     event->accept();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The floating chat bar: the transcript, a chat input and the player list in
 // a window of their own, while the main window is shortened to the room
-// information and the pad. It shows the session's chat bar transcript and
-// the players' second view; the main window opens and closes it.
+// information and the pad. It shows the session's transcript (the main
+// window lets go of it meanwhile) and the players' second view; the main
+// window opens and closes it.
 
 #include <QLineEdit>
 #include <QPointer>

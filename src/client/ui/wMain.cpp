@@ -607,9 +607,10 @@ void wMain::FloatChatBar()
         return;
     mCHATBAR_FLOAT->setChecked(true);
     mCHATBAR_KEEPONTOP->setEnabled(true);
-    // Floating from here on: lines go to the bar, and the docked layout stays
-    // as it is.
+    // Floating from here on: the bar shows the transcript, and the docked
+    // layout stays as it is.
     m_session->FloatChatBar();
+    ReleaseTranscript(rtbChat, m_session->transcript());
     // The docked chat falls below the shortened window. The limits come back
     // with the user's next resize, which shows the docked chat again.
     setFrameHeight(kFloatingHeightTwips);
@@ -647,16 +648,18 @@ void wMain::DockChatBar()
     mCHATBAR_FLOAT->setChecked(false);
     mCHATBAR_KEEPONTOP->setEnabled(false);
     mAPI::InstallSizeRule(this, mAPI::WidthRule::FixedAtCurrent, mAPI::kClientMinHeightTwips);
-    m_session->DockChatBar();
-    setFrameHeight(kDockedHeightTwips);
-    layoutDocked();
-    // The transcript got its lines while it was laid out for another height.
-    rtbChat->ensureCursorVisible();
-    // Closing by its close box gets here from the bar's close event.
+    // Closing by its close box gets here from the bar's close event, after
+    // the bar let go of the transcript.
     wChatBar* bar = m_chatBar;
     m_chatBar = nullptr;
     bar->disconnect(this);
     bar->close();
+    m_session->DockChatBar();
+    ShowTranscript(rtbChat, m_session->transcript());
+    setFrameHeight(kDockedHeightTwips);
+    layoutDocked();
+    // The transcript got its lines while it was laid out for another height.
+    rtbChat->ensureCursorVisible();
     focusChatInput();
 }
 
@@ -704,7 +707,8 @@ void wMain::playSoundEvent(SoundEvent event)
 
 void wMain::focusChatInput()
 {
-    QLineEdit* input = m_chatBar ? m_chatBar->txtChat : txtChat;
+    const wChatBar* bar = m_chatBar.data();
+    QLineEdit* input = bar ? bar->txtChat : txtChat;
     if (input->isEnabled())
         input->setFocus();
 }
