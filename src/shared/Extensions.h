@@ -17,18 +17,39 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <bitset>
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 
 namespace dv::ext {
 
 // Name and purpose of each extension.
 #define DV_EXTENSIONS(X)                                                                             \
-    X(Rejoin, "rejoin") /* a token that gives a dropped player its standing back */
+    X(Rejoin, "rejoin") /* a token that gives a dropped player its standing back */                  \
+    X(WordChoice, "choose") /* the artist picks the round's word from several */                     \
+    X(CloseGuess, "close") /* a guesser is told privately that a guess was nearly right */           \
+    X(RoundTimes, "times") /* a game's round length and hints set up; the time left with each word */
 
 enum class Extension {
 #define DV_EXTENSION_ENUM(name, word) name,
     DV_EXTENSIONS(DV_EXTENSION_ENUM)
 #undef DV_EXTENSION_ENUM
+};
+
+#define DV_EXTENSION_ONE(name, word) 1,
+inline constexpr std::size_t kCount = std::initializer_list<int>{DV_EXTENSIONS(DV_EXTENSION_ONE)}.size();
+#undef DV_EXTENSION_ONE
+
+// The extensions in use on one connection: offered and named in the answer.
+class Set {
+public:
+    bool has(Extension extension) const { return m_bits.test(std::size_t(extension)); }
+    void add(Extension extension) { m_bits.set(std::size_t(extension)); }
+    void clear() { m_bits.reset(); }
+
+private:
+    std::bitset<kCount> m_bits;
 };
 
 // A value is at most this long; a longer one is cut.

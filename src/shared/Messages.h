@@ -142,7 +142,11 @@ inline constexpr Direction D = Direction::ToServer;
       Fields("STARTGAME", D, {{"room"}, {"description"}, {"limit"}, {"rounds"}, {"lists"}}).needing(0))      \
     X(SkipWord, Dash("SKIPWORD", D))                                                                         \
     /* Beyond the original protocol (Extensions.h): the answer to "EXTOFFER". */                             \
-    X(ExtAccept, Text("EXTACCEPT", D, {"extensions", 1024}))
+    X(ExtAccept, Text("EXTACCEPT", D, {"extensions", 1024}))                                                 \
+    /* Extension "choose": the number of the word the artist took, 1 for the first. */                       \
+    X(ChooseWord, Text("CHOOSEWORD", D, {"choice"}))                                                         \
+    /* Extension "times": the round length (seconds) and hints of the game this player starts next. */       \
+    X(GameTimes, Fields("GAMETIMES", D, {{"seconds"}, {"hints"}}))
 
 #define DV_DECLARE_MESSAGE(name, ...) inline constexpr MessageSpec name = __VA_ARGS__;
 DV_C2S_MESSAGES(DV_DECLARE_MESSAGE)
@@ -156,6 +160,9 @@ struct Kick {
 };
 struct StartGame {
     enum : int { room, description, limit, rounds, lists };
+};
+struct GameTimes {
+    enum : int { seconds, hints };
 };
 // The one field of a Text message.
 inline constexpr int kText = 0;
@@ -186,6 +193,10 @@ inline constexpr int kWord = 100;
 inline constexpr int kReason = 1024;
 inline constexpr int kNotice = 1024;
 inline constexpr int kNickname = 30;
+// An artist is offered at most this many words to choose from; the client
+// keeps that many words of the longest it shows.
+inline constexpr int kMaxWordChoices = 5;
+inline constexpr int kWordChoices = kMaxWordChoices * (kWord + 1);
 
 // The client reads nothing of the greeting or of "OLDVERSION" but the word.
 // "SERVERMSG", "KICKOP" and "SERVERQUIT" show the whole data, empty or not.
@@ -242,7 +253,15 @@ inline constexpr int kNickname = 30;
     X(ServerQuit, Text("SERVERQUIT", D, {"text", 0, 512}))                                                   \
     X(Ping, Dash("PING", D))                                                                                 \
     /* Beyond the original protocol (Extensions.h): what the server offers, after "PASSOK". */              \
-    X(ExtOffer, Text("EXTOFFER", D, {"extensions", 1024}))
+    X(ExtOffer, Text("EXTOFFER", D, {"extensions", 1024}))                                                   \
+    /* Extension "choose": to the artist, the seconds to choose in and the words, list-separated. */         \
+    X(WordChoice, Fields("WORDCHOICE", D, {{"seconds", 0, N}, {"words", 0, kWordChoices}}))                  \
+    /* Extension "choose": to the others, who is choosing and for how many seconds at most. */               \
+    X(Choosing, Fields("CHOOSING", D, {{"artist", 0, N}, {"seconds", 0, N}}))                                \
+    /* Extension "close": to a guesser alone, a wrong guess that was nearly right. */                        \
+    X(CloseGuess, Text("CLOSEGUESS", D, {"guess", 512}))                                                     \
+    /* Extension "times": milliseconds left in the round, with each new word and to a late joiner. */        \
+    X(TimeLeft, Fields("TIMELEFT", D, {{"ms", 0, N}}))
 
 DV_S2C_MESSAGES(DV_DECLARE_MESSAGE)
 #undef DV_DECLARE_MESSAGE
@@ -316,6 +335,15 @@ struct Winner {
 };
 struct Notice {
     enum : int { text };
+};
+struct WordChoice {
+    enum : int { seconds, words };
+};
+struct Choosing {
+    enum : int { artist, seconds };
+};
+struct TimeLeft {
+    enum : int { ms };
 };
 // The one field of a Text message.
 inline constexpr int kText = 0;

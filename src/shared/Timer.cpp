@@ -28,6 +28,7 @@ public:
     }
     int interval() const override { return m_interval; }
     bool isActive() const override { return m_active; }
+    std::int64_t remainingMs() const override { return m_active && m_clock ? m_due - m_clock->m_now : -1; }
 
     void arm()
     {

@@ -20,6 +20,8 @@ public:
     virtual void setInterval(int ms) = 0;      // restarts the countdown when running
     virtual int interval() const = 0;
     virtual bool isActive() const = 0;
+    // Until the next tick; -1 when stopped.
+    virtual std::int64_t remainingMs() const = 0;
     void setEnabled(bool on) { on ? start() : stop(); }
 
     std::function<void()> onTimeout;

@@ -3,6 +3,7 @@
 // Server.ini the test writes. Players are bots on real sockets.
 
 #include "GamePort.h"
+#include "LoopbackClient.h"
 #include "bot/Bot.h"
 #include "shared/Constants.h"
 
@@ -390,6 +391,62 @@ TEST(HostingRooms, APortSettingThatIsNoPortIsFatal)
     EXPECT_TRUE(output.contains("Server.ini: Port: \"70000\" in " + room.dir.filePath("Data/Server.ini") +
                                 " is not a port number (1 to 65535).\n"))
         << output.toStdString();
+}
+
+// A room of our server with a client of the original game (the bot) and two
+// raw sockets that answer the extension offer as our client does.
+TEST_F(HeadlessServer, ExtensionsReachOnlyTheClientsThatNamedThemAndTheBotPlaysAsEver)
+{
+    shipWordLists();
+    QFile ini(m_dir.filePath(QStringLiteral("Data/Server.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Game]\r\nRound Time=30\r\nHints=1\r\n");
+    ini.close();
+    startListening();
+
+    dv::test::LoopbackClient artist(kGamePort), near(kGamePort);
+    ASSERT_TRUE(artist.login("Art"));
+    artist.send("EXTACCEPT", "choose\x04" "close\x04" "times");
+    ASSERT_TRUE(near.login("Near"));
+    near.send("EXTACCEPT", "close");
+    Player bot("Bot");
+    ASSERT_TRUE(bot.logIn());
+
+    // The data of the last frame with this word the raw client got.
+    const auto lastData = [&artist](const std::string& word) {
+        for (auto frame = artist.received.rbegin(); frame != artist.received.rend(); ++frame) {
+            if (frame->rfind(word + ' ', 0) == 0)
+                return QByteArray::fromStdString(frame->substr(word.size() + 1));
+        }
+        return QByteArray();
+    };
+    artist.send("STARTGAME", "Room\x03" "Fun\x03" "0\x03" "1\x03\x04" "Animals");
+    ASSERT_TRUE(artist.waitFor("WORDCHOICE 15|"));
+    const QList<QByteArray> words = lastData("WORDCHOICE").mid(3).split('^');
+    ASSERT_EQ(words.size(), 3);
+    ASSERT_TRUE(bot.waitFor("NEWARTIST"));
+    artist.send("CHOOSEWORD", "2");
+    const QByteArray& word = words[1];
+    ASSERT_TRUE(artist.waitFor("NEWWORD " + word.toStdString()));
+    ASSERT_TRUE(artist.waitFor("TIMELEFT "));
+    const int timeLeft = lastData("TIMELEFT").toInt();
+    EXPECT_GT(timeLeft, 25000);
+    EXPECT_LE(timeLeft, 30000);
+
+    // The same near miss from both guessers: only ours hears that it was close.
+    const QByteArray miss = word.chopped(1);
+    near.send("SAY", miss);
+    ASSERT_TRUE(near.waitFor("CLOSEGUESS " + miss.toStdString()));
+    bot.bot.say(miss);
+    near.send("SAY", word);
+    bot.bot.say(word);
+    ASSERT_TRUE(bot.waitFor("RESETSCORES")) << bot.commands().join(' ').toStdString();
+    for (const char* added : {"WORDCHOICE", "CHOOSING", "CLOSEGUESS", "TIMELEFT"})
+        EXPECT_FALSE(bot.commands().contains(added)) << added;
+    EXPECT_EQ(bot.received("NEWARTIST"), QByteArray::number(artist.id()));
+    EXPECT_TRUE(bot.received("WORDFOUND"));
+    EXPECT_EQ(bot.received("ENDOFROUND"), word);
+    EXPECT_FALSE(near.waitFor("CLOSEGUESS", 100)) << "the bot's miss is told to nobody";
 }
 
 TEST_F(HeadlessServer, InterruptQuitsLikeTerminate)

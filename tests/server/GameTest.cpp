@@ -1,5 +1,6 @@
 // Whole games in virtual time: word lists, rounds and hints, guesses and
-// scores. Players answer every "PING" within a second, as clients do.
+// scores, and what goes beyond the original game for players whose client
+// asks for it. Players answer every "PING" within a second, as clients do.
 
 #include "RecordingEffects.h"
 
@@ -7,7 +8,10 @@
 #include "server/core/GameEngine.h"
 #include "server/core/WordLists.h"
 #include "server/core/WordSource.h"
+#include "shared/Messages.h"
+#include "shared/Version.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace dv;
@@ -19,6 +23,36 @@ namespace {
 class Game : public CoreTest {
 protected:
     Game() { EXPECT_TRUE(core->ScanWordlist(words)); }
+    // A fresh core with these settings and the lists above.
+    void restartWithLists(ServerSettings settings)
+    {
+        restart(std::move(settings));
+        EXPECT_TRUE(core->ScanWordlist(words));
+    }
+    // Logs in as our client does, naming these extensions (separated by
+    // byte 4) in its answer to the offer.
+    int joinNaming(const QByteArray& nickname, const QByteArray& named)
+    {
+        const int slot = connect();
+        send(slot, kClientGreeting, VersionText());
+        sendFields(slot, "USER", {nickname, "0", "25", "Male", "Here", "http://x", "Hi"});
+        send(slot, "PASS", msg::c2s::kNoPassword);
+        send(slot, "EXTACCEPT", named);
+        send(slot, "ULISTREQ", "-");
+        fx.clearFrames();
+        return slot;
+    }
+    // What a player who joins now gets after its user list, its client
+    // naming these extensions (none: a client of the original game).
+    Frames afterUserList(const QByteArray& nickname, const QByteArray& named = {})
+    {
+        const int slot = named.isEmpty() ? join(nickname) : joinNaming(nickname, named);
+        send(slot, "ULISTREQ", "-");
+        const Frames got = take(slot);
+        const auto listEnd = std::find(got.rbegin(), got.rend(), "ULISTEND ");
+        return Frames(listEnd.base(), got.end());
+    }
+
 
     // Moves virtual time on in small steps; every open connection answers a
     // pending "PING" at the next step.
@@ -77,8 +111,15 @@ protected:
         return false;
     }
     const GameEngine& game() const { return core->game(); }
+    // Forgets what every slot got so far, for a test that starts afresh.
+    void forgetFrames()
+    {
+        collect();
+        m_timelines.clear();
+    }
 
-    MemoryWordSource words{{{"Solo", {"Giraffe"}}, {"Short", {"ox"}}}};
+    MemoryWordSource words{
+        {{"Solo", {"Giraffe"}}, {"Short", {"ox"}}, {"Animals", {"hippo", "giraffe", "zebra", "elephant", "lion"}}}};
 
 private:
     struct Timeline {
@@ -621,3 +662,201 @@ TEST_F(Game, NoLoggedInPlayerForTheNextRoundStopsTheGame)
 }
 
 } // namespace
+
+// ---- beyond the original game, for the players whose client named it ---------------------------
+
+TEST_F(Game, AnArtistWhoChoosesGetsThreeWordsAndTheRoundStartsWhenOneIsTaken)
+{
+    const int a = joinNaming("ann", "choose\x04times");
+    const int b = joinNaming("bob", "choose");
+    const int c = join("cy"); // a client of the original game
+    random.script = {0, 0, 0, 0, 0, 1, 0, 2}; // hippo, hippo again, giraffe, zebra
+    start(a, 3, "\x04" "Animals");
+    EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "WORDCHOICE 15|hippo^giraffe^zebra"}));
+    EXPECT_EQ(take(b), (Frames{"NEWARTIST 100000", "CHOOSING 100000|15"}));
+    EXPECT_EQ(take(c), Frames{"NEWARTIST 100000"});
+    EXPECT_TRUE(game().isRunning());
+    EXPECT_FALSE(game().RoundOpen());
+
+    // Until a word is set nothing is a guess, and only the artist's own
+    // choice of one of its words counts.
+    run(5000);
+    send(b, "SAY", "hippo");
+    for (const QByteArray choice : {"0", "4", "x", "-1", ""})
+        send(a, "CHOOSEWORD", choice);
+    send(b, "CHOOSEWORD", "1");
+    EXPECT_EQ(take(c), Frames{"SAY 100001|hippo"});
+    EXPECT_TRUE(game().isChoosing());
+
+    send(a, "CHOOSEWORD", "2");
+    EXPECT_EQ(take(a), (Frames{"SAY 100001|hippo", "NEWWORD giraffe", "TIMELEFT 80000"}));
+    EXPECT_EQ(take(b), Frames{"SAY 100001|hippo"});
+    EXPECT_EQ(game().CurrentWord(), "giraffe");
+    EXPECT_EQ(game().scorePool(), 200);
+    send(a, "CHOOSEWORD", "1"); // once set, the word stays
+    EXPECT_EQ(game().CurrentWord(), "giraffe");
+    // The round's time runs from the choice.
+    run(50000);
+    EXPECT_EQ(timeOf(c, "HINT g"), 55000);
+    send(c, "SAY", "Giraffe");
+    EXPECT_EQ(take(c), (Frames{"HINT g", "WORDFOUND 3|100002", "POINTSCHG 100002|120"}));
+}
+
+TEST_F(Game, TheFirstWordIsTakenWhenTheTimeToChooseRunsOutAndAGameOffersNoWordTwice)
+{
+    const int a = joinNaming("ann", "choose");
+    const int b = joinNaming("bob", "choose");
+    random.script = {0, 0, 0, 1, 0, 2};
+    start(a, 3, "\x04" "Animals");
+    EXPECT_EQ(take(a).back(), "WORDCHOICE 15|hippo^giraffe^zebra");
+    run(14900);
+    EXPECT_TRUE(take(a).empty());
+    run(100);
+    EXPECT_EQ(take(a), Frames{"NEWWORD hippo"});
+    run(50000);
+    EXPECT_EQ(timeOf(b, "HINT h"), 15000 + 50000);
+
+    // Round 2: the words of round 1 come only when the lists run short.
+    random.script = {0, 0, 0, 3, 0, 4}; // hippo, elephant, lion, then hippo over and over
+    ASSERT_TRUE(runUntil(b, "NEWARTIST 100001"));
+    EXPECT_EQ(take(b), Frames{"WORDCHOICE 15|elephant^lion^hippo"});
+    EXPECT_EQ(take(a).back(), "CHOOSING 100001|15");
+}
+
+TEST_F(Game, WhileTheArtistChoosesJoinersLearnWhoDrawsAndAnArtistWhoLeavesIsReplaced)
+{
+    const int a = joinNaming("ann", "choose");
+    const int b = join("bob");
+    random.script = {0, 0, 0, 1};
+    start(a, 3, "\x04" "Animals");
+    run(6000);
+    EXPECT_EQ(afterUserList("cy", "choose"), (Frames{"GAMERUNNING 100000|", "CHOOSING 100000|9"}));
+    EXPECT_EQ(afterUserList("dan"), Frames{"GAMERUNNING 100000|"});
+    const int ours = core->slotOf(100002);
+
+    take(b);
+    core->peerClosed(a);
+    EXPECT_EQ(take(b), (Frames{"PART 100000|Server closed connection",
+                               "NOTICE Artist has left the room, a new one will be selected."}));
+    run(15000); // the choice's time would have run out meanwhile
+    EXPECT_EQ(take(b), (Frames{"NEWROUND 2", "NEWARTIST 100001", "NEWWORD hippo"}));
+    EXPECT_EQ(timeOf(b, "NEWROUND 2"), 10000);
+    // The new artist's client does not choose: the others hear nothing new.
+    EXPECT_EQ(take(ours), (Frames{"PART 100000|Server closed connection",
+                                  "NOTICE Artist has left the room, a new one will be selected.", "NEWROUND 2",
+                                  "NEWARTIST 100001"}));
+}
+
+TEST_F(Game, ACloseGuessIsToldToItsGuesserAloneAndStillRelayed)
+{
+    const int a = joinNaming("ann", "close");
+    const int b = joinNaming("bob", "close");
+    const int c = join("cy");
+    const int d = joinNaming("dee", "close");
+    start(a, 3); // Giraffe
+    for (const int slot : {a, b, c, d})
+        take(slot);
+    const struct {
+        int from;
+        const char* text;
+        bool told;
+    } lines[] = {
+        {b, "girafe", true},
+        {b, "GIRAFFES", true},
+        {b, "giraffe ", true}, // a space too many is one edit
+        {b, "grafe", false},
+        {c, "girafe", false}, // a client of the original game
+        {a, "girafe", false}, // the artist
+        {d, "giraffe", false}, // a find
+        {d, "girafe", false}, // after its find
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.text);
+        send(line.from, "SAY", line.text);
+        const Frames got = take(line.from);
+        if (line.told)
+            EXPECT_EQ(got, (Frames{"SAY " + id(line.from).toStdString() + "|" + line.text,
+                                   std::string("CLOSEGUESS ") + line.text}));
+        else
+            EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                                    [](const std::string& frame) { return frame.rfind("CLOSEGUESS", 0) == 0; }),
+                      0);
+        for (const int other : {a, b, c, d}) {
+            if (other != line.from)
+                take(other);
+        }
+    }
+    EXPECT_TRUE(take(a).empty());
+    // Between rounds a line is chat and nothing else.
+    ASSERT_TRUE(runUntil(b, "ENDOFROUND"));
+    send(b, "SAY", "girafe");
+    EXPECT_EQ(take(b), Frames{"SAY 100001|girafe"});
+}
+
+TEST_F(Game, SettingsCanTurnTheChoiceAndCloseGuessesOff)
+{
+    ServerSettings settings = Unlimited();
+    settings.wordChoices = 1;
+    settings.closeGuesses = false;
+    restartWithLists(settings);
+    const int a = joinNaming("ann", "choose\x04" "close");
+    const int b = joinNaming("bob", "choose\x04" "close");
+    EXPECT_FALSE(core->slotTable()[a].uses(ext::Extension::WordChoice));
+    EXPECT_FALSE(core->slotTable()[b].uses(ext::Extension::CloseGuess));
+    start(a, 3, "\x04" "Animals");
+    EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD hippo"}));
+    send(b, "SAY", "hipo");
+    EXPECT_EQ(take(b), (Frames{"NEWARTIST 100000", "SAY 100001|hipo"}));
+}
+
+TEST_F(Game, AGameRunsOnTheTimesItsStarterSetUpAndTellsTheTimeLeft)
+{
+    const struct {
+        QList<QByteArray> setUp; // "GAMETIMES" before "STARTGAME"; empty: none
+        int timeLeft;
+        std::vector<std::int64_t> hints;
+        std::int64_t end;
+    } cases[] = {
+        {{"30", "1"}, 30000, {20000}, 30000},
+        {{"5", "9"}, 30000, {7500, 15000, 22500}, 30000}, // held to 30 s and 3 hints
+        {{"100", "0"}, 100000, {}, 100000},
+        {{"250", "2", "extra"}, 240000, {220000, 230000}, 240000},
+        {{}, 70000, {40000, 50000, 60000}, 70000}, // the server's first game, as ever
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setUp.join(' ').toStdString());
+        restartWithLists(Unlimited());
+        forgetFrames();
+        const std::int64_t t0 = clock.now();
+        const int a = joinNaming("ann", "times");
+        const int b = join("bob");
+        if (!c.setUp.isEmpty())
+            sendFields(a, "GAMETIMES", c.setUp);
+        start(a, 2, "\x04" "Animals");
+        EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD hippo", "TIMELEFT " + std::to_string(c.timeLeft)}));
+        EXPECT_EQ(take(b), Frames{"NEWARTIST 100000"});
+        ASSERT_TRUE(runUntil(b, "ENDOFROUND"));
+        for (std::size_t i = 0; i < c.hints.size(); ++i)
+            EXPECT_EQ(timeOf(b, "HINT " + std::string("hip").substr(0, i + 1)) - t0, c.hints[i]);
+        EXPECT_EQ(timeOf(b, "HINT h") == -1, c.hints.empty());
+        EXPECT_EQ(timeOf(b, "ENDOFROUND hippo") - t0, c.end);
+    }
+}
+
+TEST_F(Game, TheTimeLeftGoesWithEachNewWordAndToAJoinerOnlyIfItsClientAsked)
+{
+    const int a = joinNaming("ann", "times");
+    const int b = join("bob");
+    sendFields(b, "GAMETIMES", {"30", "0"}); // not asked for: ignored
+    sendFields(a, "GAMETIMES", {"40", "1"});
+    start(b, 2, "\x04" "Animals");
+    EXPECT_EQ(game().roundTimes(), RoundTimes{});
+    start(a, 2, "\x04" "Animals"); // a new game at once
+    EXPECT_EQ(game().roundTimes(), RoundTimes::Clamped(40, 1, 10));
+    take(a);
+    ASSERT_TRUE(runUntil(a, "NEWROUND 2"));
+    EXPECT_EQ(take(a), (Frames{"NEWARTIST 100000", "NEWWORD hippo", "TIMELEFT 40000"}));
+    run(12000);
+    EXPECT_EQ(afterUserList("cy", "times"), (Frames{"GAMERUNNING 100000|", "TIMELEFT 28000"}));
+    EXPECT_EQ(afterUserList("dan"), Frames{"GAMERUNNING 100000|"});
+}

@@ -190,7 +190,7 @@ protected:
         send(slot, "PASS", msg::c2s::kNoPassword);
         for (const std::string& frame : frames(slot)) {
             if (frame.rfind("EXTOFFER rejoin=", 0) == 0)
-                m_lastToken = QByteArray::fromStdString(frame.substr(16));
+                m_lastToken = QByteArray::fromStdString(frame.substr(16, 32)); // 32 hexadecimal digits
         }
         send(slot, "ULISTREQ", "-");
         send(slot, "EXTACCEPT", answer);

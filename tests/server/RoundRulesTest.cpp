@@ -43,6 +43,8 @@ TEST(GuessRules, ACloseGuessIsOneEditAwayOrTwoForLongWords)
         {"eelphnats", "elephants", Close}, // two swaps
         {"\xC9" "COL", "\xE9" "cole", Close}, // Latin-1 letters have a case too
         {"\xC9" "COLE", "\xE9" "cole", Found},
+        {"strasse", "stra\xDF" "e", Wrong}, // one letter is not two
+        {"STRA\xDF" "E", "stra\xDF" "e", Found},
         {"two word", "two words", Close},
         {longGuess.constData(), "hippo", Wrong},
     };

@@ -103,9 +103,12 @@ TEST_F(Sessions, FullLoginAnnouncesTheNewcomerToTheOthers)
     send(slot, "ULISTREQ", "-");
     Frames got = frames(slot);
     // Right after "PASSOK" the offer, with a token of 32 hexadecimal digits
-    // new for each connection; a client of the original protocol ignores it.
+    // new for each connection and what the settings offer of the game; a
+    // client of the original protocol ignores it.
     ASSERT_GE(got.size(), 4u);
-    EXPECT_TRUE(QRegularExpression("^EXTOFFER rejoin=[0-9a-f]{32}$").match(QString::fromStdString(got[3])).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^EXTOFFER rejoin=[0-9a-f]{32}\\^choose=3\\^close\\^times=80,3$")
+                    .match(QString::fromStdString(got[3]))
+                    .hasMatch())
         << got[3];
     EXPECT_NE(got[3], "EXTOFFER rejoin=" + core->slotTable()[first].rejoinToken.toStdString());
     got.erase(got.begin() + 3);

@@ -74,6 +74,33 @@ TEST_F(SettingsFile, LimitsAreHeldToTheirRangesAndEveryChangeIsLogged)
     }
 }
 
+TEST_F(SettingsFile, TheGamesTimesChoicesAndCloseGuessesAreHeldToTheirRanges)
+{
+    const SettingsRead none = read("");
+    EXPECT_EQ(none.settings.roundTimes, RoundTimes{});
+    EXPECT_EQ(none.settings.wordChoices, 3);
+    EXPECT_TRUE(none.settings.closeGuesses);
+
+    const SettingsRead set =
+        read("[Game]\r\nRound Time=120\r\nHints=1\r\nHint Interval=15\r\nWord Choices=1\r\nClose Guesses=0\r\n");
+    EXPECT_EQ(set.settings.roundTimes, (RoundTimes{120000, 1, 15000}));
+    EXPECT_EQ(set.settings.wordChoices, 1);
+    EXPECT_FALSE(set.settings.closeGuesses);
+    EXPECT_TRUE(set.adjusted.isEmpty());
+
+    const SettingsRead held = read("[Game]\r\nRound Time=10\r\nHints=7\r\nHint Interval=0\r\nWord Choices=9\r\n"
+                                   "Close Guesses=-1\r\n");
+    EXPECT_EQ(held.settings.roundTimes, (RoundTimes{30000, 3, 1000}));
+    EXPECT_EQ(held.settings.wordChoices, 5);
+    EXPECT_TRUE(held.settings.closeGuesses) << "a negative value keeps the default";
+    EXPECT_EQ(held.adjusted,
+              (QStringList{"Settings: Round Time=10 in [Game] is out of range; 30 is used.",
+                           "Settings: Hints=7 in [Game] is out of range; 3 is used.",
+                           "Settings: Hint Interval=0 in [Game] is out of range; 1 is used.",
+                           "Settings: Word Choices=9 in [Game] is out of range; 5 is used.",
+                           "Settings: Close Guesses=-1 in [Game] is not a usable value; 1 is used."}));
+}
+
 TEST_F(SettingsFile, ExemptAddressesAreAddressesOrNetworksAndTheRestIsNamed)
 {
     const SettingsRead r =

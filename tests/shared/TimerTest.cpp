@@ -35,8 +35,10 @@ TEST(VirtualClock, IntervalChangesRestartAndHandlersMayStopTimers)
     clock.advance(999);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(clock.nextDueIn(), 1);
+    EXPECT_EQ(t->remainingMs(), 1);
     clock.advance(1);
     EXPECT_EQ(fired, 1);
+    EXPECT_EQ(t->remainingMs(), 5000);
     clock.advance(4999);
     EXPECT_EQ(fired, 1);
     clock.advance(1);
@@ -52,6 +54,7 @@ TEST(VirtualClock, IntervalChangesRestartAndHandlersMayStopTimers)
     clock.advance(1000);
     EXPECT_EQ(onceFired, 1);
     EXPECT_FALSE(once->isActive());
+    EXPECT_EQ(once->remainingMs(), -1);
 }
 
 TEST(VirtualClock, ATimerDestroyedByAHandlerDoesNotFire)

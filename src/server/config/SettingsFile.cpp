@@ -5,6 +5,7 @@
 #include "shared/Drawing.h"
 #include "shared/Ini.h"
 #include "server/core/PeerAddress.h"
+#include "server/core/WordChoice.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,11 +29,11 @@ QString& ChosenIniPath()
     return file;
 }
 
-// A number of the "Limits" section and what it may be. 0 always sets no
-// limit; a positive value below `smallest` is raised to it (a tiny rate
-// would make a wait of centuries), one above `largest` lowered to it. Text
-// that is not a number, and negative values, keep the default: reading
-// them as 0 would turn the limit off.
+// A number of the "Limits" or "Game" section and what it may be. In
+// "Limits" 0 sets no limit; a positive value below `smallest` is raised to
+// it (a tiny rate would make a wait of centuries), one above `largest`
+// lowered to it. Text that is not a number, and negative values, keep the
+// default: reading them as 0 would turn a limit off.
 struct LimitRange {
     const char* key;
     double smallest;
@@ -45,10 +46,10 @@ QString Shown(double value)
     return QString::number(value, 'g', 10);
 }
 
-class LimitsReader {
+class NumbersReader {
 public:
-    LimitsReader(const QString& iniPath, QStringList& adjusted)
-        : m_section(INI::Section::Read(kLimitsSection, iniPath)), m_adjusted(adjusted)
+    NumbersReader(const char* section, const QString& iniPath, QStringList& adjusted)
+        : m_name(section), m_section(INI::Section::Read(section, iniPath)), m_adjusted(adjusted)
     {
     }
 
@@ -62,7 +63,7 @@ public:
         if (!ok || !(value >= 0)) { // also NaN
             m_adjusted.append(QStringLiteral("Settings: %1=%2 in [%3] is not a usable value; %4 is used.")
                                   .arg(QLatin1String(range.key), QString::fromLatin1(text),
-                                       QLatin1String(kLimitsSection), Shown(fallback)));
+                                       QLatin1String(m_name), Shown(fallback)));
             return fallback;
         }
         const double held =
@@ -70,13 +71,14 @@ public:
         if (held != value)
             m_adjusted.append(QStringLiteral("Settings: %1=%2 in [%3] is out of range; %4 is used.")
                                   .arg(QLatin1String(range.key), QString::fromLatin1(text),
-                                       QLatin1String(kLimitsSection), Shown(held)));
+                                       QLatin1String(m_name), Shown(held)));
         return held;
     }
 
     QByteArray text(const char* key, const QByteArray& fallback) const { return m_section.value(key, fallback); }
 
 private:
+    const char* m_name;
     INI::Section m_section;
     QStringList& m_adjusted;
 };
@@ -88,6 +90,14 @@ constexpr LimitRange kMaxConnectionsRange{kKeyMaxConnections, 1, 1000000};
 constexpr LimitRange kPerAddressRange{kKeyMaxConnectionsPerAddress, 1, 1000000};
 constexpr LimitRange kIPv6PrefixRange{kKeyIPv6PrefixLength, 16, 128, false};
 constexpr double kSmallestRate = 0.01;
+// The game: whole seconds and counts.
+constexpr LimitRange kRoundTimeRange{kKeyRoundTime, RoundTimes::kMinRoundSeconds, RoundTimes::kMaxRoundSeconds,
+                                     false};
+constexpr LimitRange kHintsRange{kKeyHints, 0, RoundTimes::kMaxHints, false};
+constexpr LimitRange kHintIntervalRange{kKeyHintInterval, RoundTimes::kMinHintIntervalSeconds,
+                                        RoundTimes::kMaxHintIntervalSeconds, false};
+constexpr LimitRange kWordChoicesRange{kKeyWordChoices, WordChoice::kMinChoices, WordChoice::kMaxChoices, false};
+constexpr LimitRange kCloseGuessesRange{kKeyCloseGuesses, 0, 1, false};
 constexpr double kLargestRate = 1000000;
 } // namespace
 
@@ -114,7 +124,7 @@ SettingsRead LoadSettings(const QString& iniPath)
     settings.denyMessage = information.value(kKeyDenyMessage, settings.denyMessage);
     settings.roomPassword = information.value(kKeyRoomPassword, settings.roomPassword);
 
-    LimitsReader limits(iniPath, read.adjusted);
+    NumbersReader limits(kLimitsSection, iniPath, read.adjusted);
     auto pace = [&](const char* rateKey, const char* burstKey, PaceLimit fallback, double smallestBurst = 1) {
         return PaceLimit{limits.number({rateKey, kSmallestRate, kLargestRate}, fallback.rate),
                          limits.number({burstKey, smallestBurst, kLargestRate}, fallback.burst)};
@@ -143,6 +153,15 @@ SettingsRead LoadSettings(const QString& iniPath)
     settings.drawingBytesPace = pace(kKeyDrawingBytesRate, kKeyDrawingBytesBurst, settings.drawingBytesPace,
                                      double(kLongestRelayedDrawData + 3));
     settings.gamePace = pace(kKeyGameRate, kKeyGameBurst, settings.gamePace);
+
+    NumbersReader game(kGameSection, iniPath, read.adjusted);
+    const RoundTimes& times = settings.roundTimes;
+    const int roundSeconds = int(game.number(kRoundTimeRange, times.roundMs / 1000.0));
+    const int hints = int(game.number(kHintsRange, times.hints));
+    const int hintIntervalSeconds = int(game.number(kHintIntervalRange, times.hintIntervalMs / 1000.0));
+    settings.roundTimes = RoundTimes::Clamped(roundSeconds, hints, hintIntervalSeconds);
+    settings.wordChoices = int(game.number(kWordChoicesRange, settings.wordChoices));
+    settings.closeGuesses = game.number(kCloseGuessesRange, settings.closeGuesses ? 1 : 0) != 0;
     return read;
 }
 

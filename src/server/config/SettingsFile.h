@@ -24,8 +24,9 @@ struct SettingsRead {
     std::optional<QString> error;
 };
 
-// The "Information" and "Limits" sections over the program's defaults; a
-// missing file or key keeps the default, values are cut to 254 characters.
+// The "Information", "Limits" and "Game" sections over the program's
+// defaults; a missing file or key keeps the default, values are cut to 254
+// characters.
 // Numbers are held to their ranges (see kLimitRanges in SettingsFile.cpp).
 SettingsRead LoadSettings(const QString& iniPath);
 

@@ -5,7 +5,9 @@
 // takes the lowest free slot or, when none is free, a new one at the end.
 
 #include "server/core/FloodControl.h"
+#include "server/core/RoundTimes.h"
 #include "server/core/ServerEffects.h"
+#include "shared/Extensions.h"
 #include "shared/FrameReader.h"
 #include "shared/Timer.h"
 
@@ -51,6 +53,10 @@ struct ConnectionSlot {
     QByteArray rejoinToken;
     bool answeredOffer = false;
     bool tookRejoin = false;
+    // What the client named of the offer (Extensions.h); used with it only.
+    ext::Set extensions;
+    // "GAMETIMES": the round length and hints of the next game it starts.
+    std::optional<RoundTimes> gameTimes;
     bool isAdmin = false;
     std::int64_t clientVersion = 0;
     QByteArray infoText;
@@ -80,6 +86,7 @@ struct ConnectionSlot {
 
     bool isFree() const { return loginState == kFree; }
     bool isLoggedIn() const { return loginState == kLoggedIn; }
+    bool uses(ext::Extension extension) const { return extensions.has(extension); }
 };
 
 // The console key of a connection's row: "id" followed by its ID.

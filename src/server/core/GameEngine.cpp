@@ -4,12 +4,14 @@
 #include "shared/Messages.h"
 #include "shared/Numbers.h"
 #include "server/core/GameRoom.h"
+#include "server/core/GuessRules.h"
 #include "server/core/ServerTexts.h"
 #include "shared/Text.h"
 #include "shared/Timer.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace dv {
 
@@ -18,7 +20,8 @@ namespace s2c = msg::s2c;
 GameEngine::GameEngine(GameRoom& room, RandomSource& random)
     : m_room(room), m_random(random),
       m_tmrGameTime(room.createTimer(kFirstGuessTimeMs, [this] { GameTimeTick(); })),
-      m_tmrGameScore(room.createTimer(kScoreTickMs, [this] { GameScoreTick(); }))
+      m_tmrGameScore(room.createTimer(kScoreTickMs, [this] { GameScoreTick(); })),
+      m_tmrChoice(room.createTimer(kChoiceTimeMs, [this] { ChoiceTimeout(); }))
 {
 }
 
@@ -43,7 +46,7 @@ void Enable(Timer& timer)
 
 bool GameEngine::isRunning() const
 {
-    return m_tmrGameTime->isActive() || m_roundOpen;
+    return m_tmrGameTime->isActive() || m_roundOpen || isChoosing();
 }
 
 void GameEngine::setPhase(int phase, int intervalMs)
@@ -162,6 +165,7 @@ void GameEngine::onStartGame(int slot, const QList<QByteArray>& fields)
     const std::optional<Artist> artist = ChooseArtist(); // the sender is logged in: never empty
     if (!artist)
         return;
+    cancelChoice();
     m_artistId = artist->id;
     m_artistSlot = artist->slot;
     ClearFoundFlags();
@@ -170,21 +174,24 @@ void GameEngine::onStartGame(int slot, const QList<QByteArray>& fields)
     m_playerLimit = ReadInt32(fields[2]);
     m_totalRounds = ReadInt32(fields[3]);
     m_gameWordLists = lists;
-    m_currentWord = word;
+    // The times the starter set up, else the server's; they hold for every
+    // game that follows on from this one.
+    const std::optional<RoundTimes> setUp = std::exchange(m_room.players()[slot].gameTimes, std::nullopt);
+    m_times = setUp.value_or(m_room.settings().roundTimes);
+    m_wordChoice.newGame();
     // Not a rule of the round: a hint left from a game this start replaced
     // would otherwise reach players who join now.
     m_currentHint.clear();
     m_currentRound = 1;
-    // The timer goes on with whatever phase and interval it has.
-    m_scorePool = m_room.settings().scorePoolStart;
-    Enable(*m_tmrGameScore);
-    Enable(*m_tmrGameTime);
-    m_roundOpen = true;
     // A new game: nobody's old score comes back, and every pad clears itself.
     m_room.forgetLeftScores();
     m_room.padsCleared(false);
     m_room.broadcast(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
-    m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+    if (offerChoice(word))
+        return;
+    // A game on today's times started without GAMETIMES goes on with
+    // whatever phase and interval the timer has; any other starts from the word.
+    SetWord(word, !setUp && m_times == RoundTimes{});
 }
 
 void GameEngine::DealNewWord(bool announceRound)
@@ -200,18 +207,111 @@ void GameEngine::DealNewWord(bool announceRound)
     m_artistId = artist->id;
     m_artistSlot = artist->slot;
     ClearFoundFlags();
-    m_currentWord = word;
-    m_currentHint.clear();
-    m_roundOpen = true;
-    m_scorePool = m_room.settings().scorePoolStart;
-    Enable(*m_tmrGameScore);
-    Enable(*m_tmrGameTime);
 
     m_room.padsCleared(announceRound);
     if (announceRound)
         m_room.broadcast(msg::Build(s2c::NewRound, {NumberText(m_currentRound)}), -1);
     m_room.broadcast(msg::Build(s2c::NewArtist, {NumberText(m_artistId)}), -1);
+    if (!offerChoice(word))
+        SetWord(word, false);
+}
+
+bool GameEngine::offerChoice(const QByteArray& word)
+{
+    const int count = m_room.settings().wordChoices;
+    if (count < 2 || !m_room.players()[m_artistSlot].uses(ext::Extension::WordChoice))
+        return false;
+    bool first = true;
+    const QList<QByteArray> words = m_wordChoice.offer(count, [&] {
+        return std::exchange(first, false) ? word : m_wordLists.pickWord(m_gameWordLists, m_random).word;
+    });
+    if (words.size() < 2)
+        return false; // the lists hold one word: nothing to choose
+    // Nothing runs and nobody guesses until the word is set.
+    m_choices = words;
+    m_roundOpen = false;
+    m_currentWord.clear();
+    m_currentHint.clear();
+    m_tmrGameTime->stop();
+    m_tmrGameScore->stop();
+    m_tmrChoice->start();
+    const QByteArray seconds = NumberText(kChoiceTimeMs / 1000);
+    m_room.send(m_artistSlot, msg::Build(s2c::WordChoice, {seconds, words.join(kListSeparator)}));
+    sendToUsers(ext::Extension::WordChoice, msg::Build(s2c::Choosing, {NumberText(m_artistId), seconds}),
+                m_artistSlot);
+    return true;
+}
+
+void GameEngine::onChooseWord(int slot, QByteArrayView choice)
+{
+    if (!isChoosing() || slot != m_artistSlot || m_room.players()[slot].connectionId != m_artistId)
+        return;
+    const std::int32_t number = ReadInt32(choice);
+    if (number < 1 || number > m_choices.size())
+        return;
+    const QByteArray word = m_choices[number - 1];
+    SetWord(word, false);
+}
+
+void GameEngine::ChoiceTimeout()
+{
+    if (!isChoosing())
+        return;
+    const QByteArray word = m_choices.first();
+    SetWord(word, false);
+}
+
+void GameEngine::cancelChoice()
+{
+    m_tmrChoice->stop();
+    m_choices.clear();
+}
+
+void GameEngine::SetWord(const QByteArray& word, bool runOn)
+{
+    cancelChoice();
+    m_currentWord = word;
+    m_currentHint.clear();
+    m_wordChoice.remember(word);
+    m_roundOpen = true;
+    m_scorePool = m_room.settings().scorePoolStart;
+    Enable(*m_tmrGameScore);
+    if (runOn) {
+        Enable(*m_tmrGameTime);
+    } else {
+        m_tmrGameTime->stop();
+        setPhase(3 - m_times.hints, m_times.firstStepMs());
+        m_tmrGameTime->start();
+    }
     m_room.send(m_artistSlot, msg::Build(s2c::NewWord, {m_currentWord}));
+    if (const int left = timeLeftMs(); left >= 0)
+        sendToUsers(ext::Extension::RoundTimes, msg::Build(s2c::TimeLeft, {NumberText(left)}), -1);
+}
+
+int GameEngine::timeLeftMs() const
+{
+    if (!m_roundOpen || !m_tmrGameTime->isActive() || m_phase > 3)
+        return -1;
+    return int(m_tmrGameTime->remainingMs()) + (3 - m_phase) * m_times.hintSpacingMs();
+}
+
+void GameEngine::sendToUsers(ext::Extension extension, QByteArrayView frame, int exceptedSlot)
+{
+    const SlotTable& table = m_room.players();
+    for (int slot = 1; slot <= table.size(); ++slot) {
+        if (slot != exceptedSlot && table[slot].isLoggedIn() && table[slot].uses(extension))
+            m_room.send(slot, frame);
+    }
+}
+
+void GameEngine::onGameTimes(int slot, const QList<QByteArray>& fields)
+{
+    namespace in = msg::c2s::field;
+    ConnectionSlot& s = m_room.players()[slot];
+    if (s.uses(ext::Extension::RoundTimes))
+        s.gameTimes = RoundTimes::Clamped(ReadInt32(fields[in::GameTimes::seconds]),
+                                          ReadInt32(fields[in::GameTimes::hints]),
+                                          m_room.settings().roundTimes.hintIntervalMs / 1000);
 }
 
 void GameEngine::GameTimeTick()
@@ -221,9 +321,10 @@ void GameEngine::GameTimeTick()
     case 0:
     case 1:
     case 2:
-        // A word shorter than the hint is given whole.
-        m_currentHint = CutTo(m_currentWord, m_phase + 1);
-        setPhase(m_phase + 1, settings.hintIntervalMs);
+        // A letter more each hint, from the round's first phase; a word
+        // shorter than the hint is given whole.
+        m_currentHint = CutTo(m_currentWord, m_phase - (3 - m_times.hints) + 1);
+        setPhase(m_phase + 1, m_times.hintSpacingMs());
         m_room.broadcast(msg::Build(s2c::Hint, {m_currentHint}), -1);
         break;
     case 3:
@@ -247,7 +348,6 @@ void GameEngine::GameTimeTick()
         m_room.broadcast(msg::Build(s2c::ResetScores), -1);
         break;
     case 5:
-        setPhase(0, settings.guessTimeMs);
         ++m_currentRound;
         DealNewWord(true);
         break;
@@ -281,9 +381,11 @@ void GameEngine::onSkipWord(int slot)
 
 void GameEngine::StopGame()
 {
+    cancelChoice();
     m_roundOpen = false;
     m_tmrGameTime->stop();
-    setPhase(0, m_room.settings().guessTimeMs);
+    // Ready for a game on today's times, which runs on from here.
+    setPhase(0, RoundTimes{}.firstStepMs());
     m_tmrGameScore->stop();
     m_scorePool = m_room.settings().scorePoolStart;
     m_foundCount = 0;
@@ -294,6 +396,7 @@ void GameEngine::StopGame()
 
 void GameEngine::ArtistLeft()
 {
+    cancelChoice();
     m_tmrGameTime->stop();
     setPhase(5, kArtistLeftDelayMs);
     m_tmrGameTime->start();
@@ -302,8 +405,19 @@ void GameEngine::ArtistLeft()
 
 void GameEngine::sendGameRunning(int slot)
 {
-    if (m_roundOpen)
+    const ConnectionSlot& s = m_room.players()[slot];
+    if (m_roundOpen) {
         m_room.send(slot, msg::Build(s2c::GameRunning, {NumberText(m_artistId), m_currentHint}));
+        if (const int left = timeLeftMs(); left >= 0 && s.uses(ext::Extension::RoundTimes))
+            m_room.send(slot, msg::Build(s2c::TimeLeft, {NumberText(left)}));
+    } else if (isChoosing()) {
+        // The artist is known while the word is still being chosen.
+        m_room.send(slot, msg::Build(s2c::GameRunning, {NumberText(m_artistId), QByteArray()}));
+        if (s.uses(ext::Extension::WordChoice)) {
+            const auto seconds = int((m_tmrChoice->remainingMs() + 999) / 1000);
+            m_room.send(slot, msg::Build(s2c::Choosing, {NumberText(m_artistId), NumberText(seconds)}));
+        }
+    }
 }
 
 // ---- guesses and scores ---------------------------------------------------------------
@@ -311,9 +425,7 @@ void GameEngine::sendGameRunning(int slot)
 bool GameEngine::CheckGuess(QByteArrayView text, int slot)
 {
     ConnectionSlot& s = m_room.players()[slot];
-    const bool found =
-        !s.foundWord &&
-        FromWire(text.toByteArray()).compare(FromWire(m_currentWord), Qt::CaseInsensitive) == 0;
+    const bool found = !s.foundWord && IsSameWord(text, m_currentWord);
     if (found) {
         ++m_foundCount;
         s.score = AddPoints(s.score, m_scorePool);
@@ -327,6 +439,14 @@ bool GameEngine::CheckGuess(QByteArrayView text, int slot)
     }
     checkEarlyEnd();
     return found;
+}
+
+void GameEngine::wrongGuessRelayed(QByteArrayView text, int slot)
+{
+    const ConnectionSlot& s = m_room.players()[slot];
+    if (m_roundOpen && m_room.settings().closeGuesses && s.uses(ext::Extension::CloseGuess) && !s.foundWord &&
+        s.connectionId != m_artistId && IsCloseGuess(text, m_currentWord))
+        m_room.send(slot, msg::Build(s2c::CloseGuess, {text}));
 }
 
 void GameEngine::checkEarlyEnd()

@@ -15,8 +15,26 @@
 // word to phase 4 in 4 s (replaying the round number), an artist who left to
 // phase 5 in 4 s. StopGame returns to idle. tmrGameScore drains the pool by
 // 2 a second from 200 while a word is out.
+//
+// Beyond the original game, each with a player whose client named it in the
+// extension offer (Extensions.h), and nobody else:
+// - "choose": such an artist gets several words (WORDCHOICE) instead of
+//   one, the others who named it are told (CHOOSING); the round's word is
+//   set when the artist picks one (CHOOSEWORD) or, after kChoiceTimeMs, the
+//   first. Until then guessing is closed and tmrGameTime stopped.
+// - "close": a wrong guess one edit from the word gets CLOSEGUESS, to its
+//   guesser only; it is relayed as chat all the same.
+// - "times": a game started after GAMETIMES runs on that round length and
+//   number of hints; TIMELEFT goes with each new word and to a late joiner.
+// The hints are a round's last steps: with fewer than three, the round
+// starts at a later phase (3 - hints), and each hint is one letter more.
+// A game on today's times started without GAMETIMES runs on from the
+// timer's phase and interval, as described above; any other sets the timer.
 
+#include "server/core/RoundTimes.h"
+#include "server/core/WordChoice.h"
 #include "server/core/WordLists.h"
+#include "shared/Extensions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,9 +63,16 @@ public:
     // The fields of "STARTGAME", whatever their number.
     void onStartGame(int slot, const QList<QByteArray>& fields);
     void onSkipWord(int slot);
+    // "CHOOSEWORD": the number of the word the artist took.
+    void onChooseWord(int slot, QByteArrayView choice);
+    // "GAMETIMES": for the next game this player starts.
+    void onGameTimes(int slot, const QList<QByteArray>& fields);
     // A chat line while a round is open; true when it was counted as a find
     // (the line is then neither relayed nor logged).
     bool CheckGuess(QByteArrayView text, int slot);
+    // A chat line relayed while a round is open: a close guess is told to
+    // its guesser.
+    void wrongGuessRelayed(QByteArrayView text, int slot);
     // Sent to a player who has just received the user list.
     void sendGameRunning(int slot);
     // A connection closed; hadFoundWord: it had found the current word.
@@ -58,6 +83,9 @@ public:
 
     // ---- state, read by tests and the console ----------------------------------
     bool RoundOpen() const { return m_roundOpen; }
+    // The artist is choosing the round's word.
+    bool isChoosing() const { return !m_choices.isEmpty(); }
+    const RoundTimes& roundTimes() const { return m_times; }
     bool isRunning() const;
     std::int32_t ArtistId() const { return m_artistId; }
     const QByteArray& CurrentWord() const { return m_currentWord; }
@@ -74,6 +102,7 @@ public:
     static constexpr int kArtistLeftDelayMs = 4000;
     static constexpr int kEarlyEndDelayMs = 500;
     static constexpr int kScoreTickMs = 1000;
+    static constexpr int kChoiceTimeMs = 15000;
 
 private:
     struct Artist {
@@ -85,6 +114,20 @@ private:
     void ClearAllScores();
     int FindWinner() const;
     void DealNewWord(bool announceRound);
+    // Offers the artist a choice when its client takes one, with `word`
+    // first; false when the word is to be set at once.
+    bool offerChoice(const QByteArray& word);
+    void ChoiceTimeout();
+    void cancelChoice();
+    // The round's word is set: guessing opens and the round's time runs,
+    // from a fresh phase unless runOn (the timer then goes on as it is).
+    // `word` must not be an element of m_choices, which this clears.
+    void SetWord(const QByteArray& word, bool runOn);
+    // Milliseconds until the open round ends by the clock; -1 when unknown.
+    int timeLeftMs() const;
+    void sendTimeLeft(int slot);
+    // To every logged-in player whose client named the extension, but one.
+    void sendToUsers(ext::Extension extension, QByteArrayView frame, int exceptedSlot);
     // A word from the game's lists; when none gives one the game is stopped,
     // the players and the operator told, and the result is empty.
     QByteArray PickWord(const QList<QByteArray>& lists);
@@ -99,6 +142,7 @@ private:
     WordLists m_wordLists;
     std::unique_ptr<Timer> m_tmrGameTime;
     std::unique_ptr<Timer> m_tmrGameScore;
+    std::unique_ptr<Timer> m_tmrChoice; // the artist's time to choose
     int m_phase = 0;       // the phase of tmrGameTime, "0" to "5"
     int m_scorePool = 100; // beside tmrGameScore
 
@@ -114,6 +158,10 @@ private:
     int m_artistSlot = 0;
     bool m_roundOpen = false;
     int m_foundCount = 0;
+
+    RoundTimes m_times;        // of the game being played
+    WordChoice m_wordChoice;   // the words of this game so far
+    QList<QByteArray> m_choices; // offered to the artist; empty unless choosing
 };
 
 } // namespace dv

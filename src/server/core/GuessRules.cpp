@@ -10,7 +10,11 @@ namespace dv {
 
 QString ComparedForm(QByteArrayView text)
 {
-    return FromWire(text.toByteArray()).toCaseFolded();
+    // Letter by letter, as a case-blind comparison does: a sharp s stays one letter.
+    QString form = FromWire(text.toByteArray());
+    for (QChar& c : form)
+        c = QChar(char16_t(QChar::toCaseFolded(c.unicode())));
+    return form;
 }
 
 bool IsSameWord(QByteArrayView guess, QByteArrayView word)

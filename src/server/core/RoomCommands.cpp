@@ -29,7 +29,9 @@ void ServerCore::onSay(int slot, const Fields& fields)
     const ConnectionSlot& s = m_slots[slot];
     const QString chatLine = roundWasOpen ? QString() : texts::ChatLine(s.nickname, text);
     BroadcastFrame(msg::Build(s2c::Say, {NumberText(s.connectionId), text}), -1);
-    if (!roundWasOpen)
+    if (roundWasOpen)
+        m_game->wrongGuessRelayed(text, slot);
+    else
         m_console.log(LogKind::Chat, LogIcon::Information, chatLine);
 }
 

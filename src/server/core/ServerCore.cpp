@@ -87,6 +87,8 @@ const ServerCore::Command* ServerCore::FindCommand(QByteArrayView word)
         {&c2s::StartGame, kLoggedIn, true, &ServerCore::onStartGame, Pace::Game},
         {&c2s::SkipWord, kLoggedIn, false, &ServerCore::onSkipWord},
         {&c2s::ExtAccept, kLoggedIn, false, &ServerCore::onExtAccept},
+        {&c2s::ChooseWord, kLoggedIn, false, &ServerCore::onChooseWord},
+        {&c2s::GameTimes, kLoggedIn, false, &ServerCore::onGameTimes},
     };
     static const Command drawing{nullptr, kLoggedIn, true, nullptr, Pace::Drawing};
     if (FindDrawCode(word))
@@ -613,6 +615,8 @@ void ServerCore::CloseSlot(int slot)
     s.rejoinToken.clear();
     s.answeredOffer = false;
     s.tookRejoin = false;
+    s.extensions.clear();
+    s.gameTimes.reset();
     s.pingPending = 0;
     s.receiveBuffer.discardRest();
     s.rowKey.clear();
@@ -808,7 +812,15 @@ void ServerCore::onPass(int slot, const Fields& fields)
 
 ext::Entries ServerCore::extensionOffer(const ConnectionSlot& s) const
 {
-    return {{ext::Extension::Rejoin, s.rejoinToken}};
+    ext::Entries offer{{ext::Extension::Rejoin, s.rejoinToken}};
+    if (m_settings.wordChoices > 1)
+        offer.append({ext::Extension::WordChoice, NumberText(m_settings.wordChoices)});
+    if (m_settings.closeGuesses)
+        offer.append({ext::Extension::CloseGuess, {}});
+    // The server's round length and hints, for the setup to start from.
+    const RoundTimes& times = m_settings.roundTimes;
+    offer.append({ext::Extension::RoundTimes, NumberText(times.roundMs / 1000) + ',' + NumberText(times.hints)});
+    return offer;
 }
 
 void ServerCore::onExtAccept(int slot, const Fields& fields)
@@ -818,6 +830,11 @@ void ServerCore::onExtAccept(int slot, const Fields& fields)
         return; // the offer is answered once
     s.answeredOffer = true;
     const ext::Entries accepted = ext::Decode(fields[in::kText]);
+    const ext::Entries offered = extensionOffer(s);
+    for (const ext::Entry& entry : accepted) {
+        if (ext::FindEntry(offered, entry.extension))
+            s.extensions.add(entry.extension);
+    }
     const ext::Entry* rejoin = ext::FindEntry(accepted, ext::Extension::Rejoin);
     if (!rejoin)
         return;
@@ -908,6 +925,16 @@ void ServerCore::onStartGame(int slot, const Fields& fields)
 void ServerCore::onSkipWord(int slot, const Fields&)
 {
     m_game->onSkipWord(slot);
+}
+
+void ServerCore::onChooseWord(int slot, const Fields& fields)
+{
+    m_game->onChooseWord(slot, fields[in::kText]);
+}
+
+void ServerCore::onGameTimes(int slot, const Fields& fields)
+{
+    m_game->onGameTimes(slot, fields);
 }
 
 // ---- operator -------------------------------------------------------------------------

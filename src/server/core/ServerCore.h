@@ -228,6 +228,8 @@ private:
     void onStartGame(int slot, const Fields& fields);
     void onSkipWord(int slot, const Fields& fields);
     void onExtAccept(int slot, const Fields& fields);
+    void onChooseWord(int slot, const Fields& fields);
+    void onGameTimes(int slot, const Fields& fields);
     void onUnknown(int slot, const QByteArray& frameText);
 
     NetworkEffects& m_network;

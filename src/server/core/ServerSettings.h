@@ -1,12 +1,14 @@
 #pragma once
 // The values the server runs with. The console reads the three texts and the
-// room password from Server.ini ("Information" section) at start-up and on
-// "Reload Settings" and hands a fresh ServerSettings to ServerCore::setSettings.
-// The rest are fixed values of the program; a reload sets them again (to the
-// same values), so they live here beside the texts.
+// room password ("Information" section), the limits ("Limits") and the game
+// ("Game") from Server.ini at start-up and on "Reload Settings" and hands a
+// fresh ServerSettings to ServerCore::setSettings. The rest are fixed values
+// of the program; a reload sets them again (to the same values), so they
+// live here beside the texts.
 
 #include "shared/Constants.h"
 #include "server/core/FloodControl.h"
+#include "server/core/RoundTimes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,10 +45,16 @@ struct ServerSettings {
     PaceLimit drawingBytesPace{20000, 80000}; // bytes of relayed drawing
     PaceLimit gamePace{0.5, 3};       // "STARTGAME"
 
+    // The game, section "Game". A game set up by a client that can choose
+    // its round length and hints runs on those instead (RoundTimes).
+    RoundTimes roundTimes;
+    // Words the artist chooses from (WordChoice); 1: the word is dealt.
+    int wordChoices = 3;
+    // A wrong guess one edit from the word is told to its guesser.
+    bool closeGuesses = true;
+
     // Fixed values.
     std::int64_t minClientVersion = kMinClientVersion;
-    int guessTimeMs = 50000;    // new word to the first hint
-    int hintIntervalMs = 10000; // between hints, and third hint to round end
     int roundPauseMs = 3000;    // round end to the end-of-game check, and on to the next round
     int gameOverPauseMs = 8000; // winner to the first round of the next game
     int scorePoolStart = 200;
@@ -82,5 +90,13 @@ inline constexpr char kKeyDrawingBytesRate[] = "Drawing Bytes Rate";
 inline constexpr char kKeyDrawingBytesBurst[] = "Drawing Bytes Burst";
 inline constexpr char kKeyGameRate[] = "Game Command Rate";
 inline constexpr char kKeyGameBurst[] = "Game Command Burst";
+
+// Section "Game": times in seconds; numbers out of range are held to it.
+inline constexpr char kGameSection[] = "Game";
+inline constexpr char kKeyRoundTime[] = "Round Time";
+inline constexpr char kKeyHints[] = "Hints";
+inline constexpr char kKeyHintInterval[] = "Hint Interval";
+inline constexpr char kKeyWordChoices[] = "Word Choices";
+inline constexpr char kKeyCloseGuesses[] = "Close Guesses"; // 1 (on) or 0 (off)
 
 } // namespace dv

@@ -5,6 +5,8 @@
 // repeat itself until its lists run short. Words are told apart as guesses
 // are: "Ox" and "ox" are one word.
 
+#include "shared/Messages.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -17,7 +19,7 @@ namespace dv {
 class WordChoice {
 public:
     static constexpr int kMinChoices = 1;
-    static constexpr int kMaxChoices = 5;
+    static constexpr int kMaxChoices = msg::s2c::kMaxWordChoices;
     // Draws tried for each word of an offer before it makes do with fewer.
     static constexpr int kDrawsPerWord = 8;
     // Words remembered per game; past this the memory starts afresh.

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace dv {
 
 namespace {
@@ -27,6 +29,12 @@ public:
     }
     int interval() const override { return m_timer.interval(); }
     bool isActive() const override { return m_timer.isActive(); }
+    // A coarse timer may be set to fire a little late; the countdown shown
+    // is never longer than the interval.
+    std::int64_t remainingMs() const override
+    {
+        return m_timer.isActive() ? std::min(m_timer.remainingTime(), m_timer.interval()) : -1;
+    }
 
 private:
     QTimer m_timer;
