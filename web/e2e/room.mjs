@@ -197,7 +197,12 @@ try {
     const artistPage = pages.find((p) => players[artistId] === p.nickname);
     let word;
     if (artistPage) {
-      word = await until("the artist's word", async () => (await stateOf(artistPage)).word);
+      // The word the page shows once it has taken this round's artist: before
+      // that its label is the last round's, or the login's "-" (no word yet).
+      word = await until("the artist's word", async () => {
+        const state = await stateOf(artistPage);
+        return state.artist === Number(artistId) && state.word !== "-" && state.word;
+      });
       await drawOnPad(artistPage, browserStrokes, artistPage === phone);
       const relayed = await until("the relayed drawing", () => desk.drawing.slice(desk.roundStart).includes("FL\x02") && desk.drawing);
       await expectSamePicture(`${artistPage.nickname}'s drawing (${artistPage === phone ? "touch" : "mouse"}) on the desktop pad`,
