@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config dpkg-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
-  libwmf-dev libemf2svg-dev fonts-urw-base35
+  libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang clang-tidy libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core

@@ -230,4 +230,25 @@ inline constexpr char kPictureInvalidFormat[] =
 inline constexpr char kPictureSaved[] = "Picture saved as ";
 inline constexpr char kPictureSaveError[] = "There was an error saving the picture: [";
 
+// ---- podium and album -------------------------------------------------------------------
+inline constexpr char kPodiumTitle[] = "Game over!";
+inline constexpr char kMenuAlbum[] = "Album";
+inline constexpr char kAlbumTitle[] = "Album";
+inline constexpr char kAlbumThisGame[] = "This game";
+inline constexpr char kAlbumLastGame[] = "Last game";
+inline constexpr char kAlbumEmpty[] = "Each round's picture is kept here, for this game and the last one.";
+inline constexpr char kAlbumSavePicture[] = "Save Picture...";
+inline constexpr char kAlbumSaveTimelapse[] = "Save Timelapse...";
+inline constexpr char kAlbumSaveSheet[] = "Save Contact Sheet...";
+inline constexpr char kAlbumClose[] = "Close";
+inline constexpr char kAlbumPngFilter[] = "PNG pictures (*.png)";
+inline constexpr char kAlbumGifFilter[] = "GIF animations (*.gif)";
+inline constexpr char kAlbumSaveFailed[] = "The file could not be written: ";
+inline constexpr char kRoundCaption[] = "Round";
+inline constexpr char kDrawnBy[] = "drawn by ";
+inline constexpr char kFoundBy[] = "found by ";
+inline constexpr char kFoundIt[] = " found it! ";
+inline constexpr char kRoundSkipped[] = "skipped";
+inline constexpr char kNobodyFound[] = "nobody found it";
+
 } // namespace dv::client::text
