@@ -1,7 +1,7 @@
 // A browser's WebSocket as one connection of the room, on loopback: its
 // messages reach the room in order, wait while the room paces it (up to a
-// bound), the room's output goes out as binary messages, and an end after a
-// farewell delivers the farewell first.
+// bound), a peer's close comes after what it sent, the room's output goes out
+// as binary messages, and an end after a farewell delivers the farewell first.
 
 #include "server/web/WebConnection.h"
 #include "server/web/WebPort.h"
@@ -71,6 +71,25 @@ TEST_F(WebConnectionTest, PacedMessagesWaitAndComeInOrder)
     browser.sendBinaryMessage("four|");
     ASSERT_TRUE(QTest::qWaitFor([this] { return arrivals.endsWith("four|"); }, kWaitMs));
     EXPECT_EQ(arrivals, "one|two|three|four|");
+}
+
+TEST_F(WebConnectionTest, APeerThatClosesWhilePacedHasItsMessagesDeliveredBeforeTheClose)
+{
+    connection->closed = [this] { arrivals += "<closed>"; };
+    connection->setReading(false);
+    browser.sendBinaryMessage("one|");
+    browser.sendBinaryMessage("two|");
+    browser.close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return browser.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+    // The room still reads nothing: the close waits behind what it holds,
+    // and what the room sends meanwhile is dropped, not failed.
+    QTest::qWait(100);
+    EXPECT_EQ(arrivals, "");
+    const QByteArrayView pieces[] = {"SAY\x02" "1|one\x01"};
+    EXPECT_FALSE(connection->send(pieces).has_value());
+    connection->setReading(true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return arrivals.endsWith("<closed>"); }, kWaitMs));
+    EXPECT_EQ(arrivals, "one|two|<closed>");
 }
 
 TEST_F(WebConnectionTest, APeerThatOverrunsThePacingIsCutAsIfItClosed)

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace dv::web {
@@ -184,6 +185,32 @@ TEST_F(WebRoomTest, ABrowserLogsInAndChatsWithADesktopPlayer)
         statuses << row.status;
     EXPECT_TRUE(statuses.contains(QStringLiteral("The login sequence was successful. (browser)"))) << statuses.join(", ").toStdString();
     EXPECT_TRUE(statuses.contains(QStringLiteral("The login sequence was successful."))) << statuses.join(", ").toStdString();
+}
+
+TEST_F(WebRoomTest, APacedBrowserThatClosesAfterItsPartHasEverythingItSentHandled)
+{
+    start("[Limits]\nExempt Addresses=\nChat Rate=200\nChat Burst=5\n");
+    LoopbackClient watcher(gamePort);
+    ASSERT_TRUE(watcher.login("Watcher"));
+    BrowserClient leaver(webPort);
+    ASSERT_TRUE(leaver.opened());
+    ASSERT_TRUE(leaver.login("Leaver"));
+    // A message a line, so that most of them wait in the connection, not in the room.
+    for (int n = 0; n < 100; ++n)
+        leaver.send("SAY", QByteArray::number(n));
+    leaver.send("PART", "off to bed");
+    leaver.socket.close();
+
+    const std::string part = "PART " + leaver.id() + "|";
+    ASSERT_TRUE(watcher.waitFor(part, kWaitMs));
+    EXPECT_EQ(watcher.received.back(), part + "off to bed");
+    const std::string prefix = "SAY " + leaver.id() + "|";
+    std::vector<std::string> said;
+    std::copy_if(watcher.received.begin(), watcher.received.end(), std::back_inserter(said),
+                 [&](const std::string& frame) { return frame.rfind(prefix, 0) == 0; });
+    ASSERT_EQ(said.size(), 100u);
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(said[std::size_t(n)], prefix + std::to_string(n));
 }
 
 TEST_F(WebRoomTest, HostileOrRefusedBrowsersAreClosedAndTheRoomGoesOn)

@@ -15,7 +15,7 @@ class OtherConnection : public Outlet {
 public:
     // Set by the shell when the core takes the connection.
     std::function<void(QByteArrayView bytes)> arrived;
-    std::function<void()> closed; // the peer ended it, told once
+    std::function<void()> closed; // the peer ended it, told once, after what it sent
 
     // Off: arrivals wait (the core paces the connection) until it is on again.
     virtual void setReading(bool on) = 0;

@@ -19,10 +19,7 @@ WebConnection::WebConnection(QWebSocket* socket) : m_socket(socket)
             [this](const QString& text) { onMessage(text.toLatin1()); });
     connect(m_socket, &QWebSocket::bytesWritten, this,
             [this](qint64 n) { m_waiting = std::max<qint64>(0, m_waiting - n); });
-    connect(m_socket, &QWebSocket::disconnected, this, [this] {
-        if (closed)
-            std::exchange(closed, nullptr)();
-    });
+    connect(m_socket, &QWebSocket::disconnected, this, &WebConnection::onDisconnected);
 }
 
 WebConnection::~WebConnection() = default;
@@ -37,18 +34,34 @@ void WebConnection::onMessage(const QByteArray& message)
     m_heldBytes += message.size();
     m_held.append(message);
     if (m_heldBytes > kMaxHeldBytes) {
-        // Far faster than any player: ended as if the peer had closed.
+        // Far faster than any player: what it holds is dropped and the
+        // connection ends as if the peer had closed.
         m_held.clear();
         m_heldBytes = 0;
         m_socket->abort();
+        if (closed)
+            std::exchange(closed, nullptr)();
     }
+}
+
+void WebConnection::onDisconnected()
+{
+    m_peerEnded = true;
+    tellCloseOnceHandedOn();
+}
+
+void WebConnection::tellCloseOnceHandedOn()
+{
+    if (m_peerEnded && m_reading && m_held.isEmpty() && closed)
+        std::exchange(closed, nullptr)();
 }
 
 void WebConnection::setReading(bool on)
 {
     m_reading = on;
-    // What waited is handed on once the room's event is over.
-    if (on && !m_held.isEmpty())
+    // What waited (and a close that came after it) is handed on once the
+    // room's event is over.
+    if (on && (!m_held.isEmpty() || m_peerEnded))
         QTimer::singleShot(0, this, &WebConnection::deliverHeld);
 }
 
@@ -60,6 +73,8 @@ void WebConnection::deliverHeld()
         m_heldBytes -= message.size();
         arrived(message);
     }
+    if (alive)
+        tellCloseOnceHandedOn();
 }
 
 void WebConnection::end(bool abortNow)
@@ -88,6 +103,9 @@ void WebConnection::end(bool abortNow)
 
 std::optional<SocketError> WebConnection::send(std::span<const QByteArrayView> pieces)
 {
+    // The peer reads nothing more; what it sent before is still being handed on.
+    if (m_peerEnded)
+        return std::nullopt;
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return SocketError{ENOTCONN, QStringLiteral("The WebSocket is not connected.")};
     QByteArray message;

@@ -6,7 +6,8 @@
 // Pacing: while the room does not read it, whole messages wait here (a
 // WebSocket cannot be left unread the way a TCP socket can); past
 // kMaxHeldBytes the peer is sending far faster than any player, and the
-// connection ends as if it had closed.
+// connection ends as if it had closed. A peer's close is told only after
+// what it sent before has been handed on.
 
 #include "server/net/OtherConnection.h"
 
@@ -38,6 +39,8 @@ public:
 
 private:
     void onMessage(const QByteArray& message);
+    void onDisconnected();
+    void tellCloseOnceHandedOn();
     void deliverHeld();
 
     QWebSocket* m_socket;
@@ -45,6 +48,7 @@ private:
     QList<QByteArray> m_held;
     qint64 m_heldBytes = 0;
     qint64 m_waiting = 0;
+    bool m_peerEnded = false; // its close waits behind what is held
 };
 
 } // namespace dv::web
