@@ -187,7 +187,7 @@ QString AddressOf(int slot)
 
 std::int32_t IdOf(const dv::ServerCore& core, int slot)
 {
-    return core.slotTable().isClientSlot(slot) ? core.slotTable()[slot].connectionId : 0;
+    return core.slotTable().isClientSlot(slot) ? core.slotTable()[slot].session.connectionId : 0;
 }
 
 } // namespace

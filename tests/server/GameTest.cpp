@@ -64,7 +64,7 @@ protected:
             ms -= step;
             collect();
             for (int slot = 1; slot <= core->slotTable().size(); ++slot) {
-                if (core->slotTable()[slot].pingPending)
+                if (core->slotTable()[slot].session.pingPending)
                     send(slot, "PONG", "-");
             }
         }
@@ -240,16 +240,16 @@ TEST_F(Game, ScoresStayWithinThirtyTwoBits)
     const int c = join("cid");
     start(a, 10);
     send(b, "SAY", "giraffe"); // the whole pool and the first finder's bonus
-    EXPECT_EQ(core->slotTable()[b].score, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(core->slotTable()[b].standing.score(), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(take(c).back(), "POINTSCHG 100001|2147483647");
     // Artists skip in turn: a, b, c, then a again, one penalty too many.
     for (int skip = 0; skip < 4; ++skip) {
         send(core->slotOf(game().ArtistId()), "SKIPWORD", "-");
         ASSERT_TRUE(runUntil(a, "NEWROUND"));
     }
-    EXPECT_EQ(core->slotTable()[b].score, 0);
-    EXPECT_EQ(core->slotTable()[c].score, -std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(core->slotTable()[a].score, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(core->slotTable()[b].standing.score(), 0);
+    EXPECT_EQ(core->slotTable()[c].standing.score(), -std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(core->slotTable()[a].standing.score(), std::numeric_limits<std::int32_t>::min());
 }
 
 // ---- starting, hints, rounds ------------------------------------------------------------------
@@ -313,7 +313,7 @@ TEST_F(Game, FiveRoundsThenTheWinnerAndTheNextGame)
     EXPECT_EQ(timeOf(a, "ENDOFROUND Giraffe", 5) + 3000, winnerAt);
     EXPECT_EQ(take(a), Frames{"RESETSCORES -"});
     EXPECT_EQ(timeOf(b, "WINNER 100001"), winnerAt);
-    EXPECT_EQ(core->slotTable()[b].score, 0);
+    EXPECT_EQ(core->slotTable()[b].standing.score(), 0);
     run(8000);
     EXPECT_EQ(timeOf(a, "NEWROUND 1"), winnerAt + 8000);
     EXPECT_EQ(take(a).front(), "NEWROUND 1");
@@ -592,7 +592,7 @@ TEST_F(Game, ALonePlayerDrawsEveryRoundAndWinsWithNothing)
     EXPECT_EQ(timeOf(a, "NEWARTIST 100000", 2), 76000);
     EXPECT_EQ(timeOf(a, "ENDOFROUND Giraffe", 2), 76000 + 80000);
     EXPECT_EQ(timeOf(a, "WINNER 100000"), 76000 + 80000 + 3000);
-    EXPECT_EQ(core->slotTable()[a].score, 0);
+    EXPECT_EQ(core->slotTable()[a].standing.score(), 0);
 }
 
 TEST_F(Game, ANonFinderLeavingLetsTheRoundEndWhenEveryoneLeftHasFound)

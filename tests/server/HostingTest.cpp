@@ -130,9 +130,15 @@ TEST(RejoinMemory, KeepsAStandingForFiveMinutesByTokenOrForAnOriginalClientByAdd
 {
     VirtualClock clock;
     RejoinMemory memory(clock);
-    memory.remember("t-bob", false, "10.0.0.2", "Bob", {120, true});
-    memory.remember("t-cy", false, "10.0.0.3", "Cy", {20, false});
-    memory.remember("t-dee", true, "10.0.0.4", "Dee", {70, false}); // took the token
+    const auto standing = [](std::int32_t score, bool hasDrawn) {
+        Standing s;
+        s.setScore(score);
+        s.hasDrawn = hasDrawn;
+        return s;
+    };
+    memory.remember("t-bob", false, "10.0.0.2", "Bob", standing(120, true));
+    memory.remember("t-cy", false, "10.0.0.3", "Cy", standing(20, false));
+    memory.remember("t-dee", true, "10.0.0.4", "Dee", standing(70, false)); // took the token
     EXPECT_FALSE(memory.takeByAddress("10.0.0.9", "Bob"));
     EXPECT_FALSE(memory.takeByAddress("10.0.0.2", "bob"));
     EXPECT_FALSE(memory.takeByAddress("10.0.0.4", "Dee")) << "only by its token";
@@ -140,16 +146,16 @@ TEST(RejoinMemory, KeepsAStandingForFiveMinutesByTokenOrForAnOriginalClientByAdd
     clock.advance(RejoinMemory::kKeepMs - 1);
     const auto bob = memory.takeByAddress("10.0.0.2", "Bob");
     ASSERT_TRUE(bob);
-    EXPECT_EQ(bob->score, 120);
+    EXPECT_EQ(bob->score(), 120);
     EXPECT_TRUE(bob->hasDrawn);
     EXPECT_FALSE(memory.takeByToken("t-bob")) << "given back once";
-    EXPECT_EQ(memory.takeByToken("t-dee")->score, 70);
+    EXPECT_EQ(memory.takeByToken("t-dee")->score(), 70);
     clock.advance(1);
     EXPECT_FALSE(memory.takeByToken("t-cy")) << "expired";
     EXPECT_EQ(memory.size(), 0u);
 
     for (std::size_t i = 0; i <= RejoinMemory::kMaxEntries; ++i)
-        memory.remember("t" + QByteArray::number(qulonglong(i)), true, "10.0.1.1", "x", {int(i), false});
+        memory.remember("t" + QByteArray::number(qulonglong(i)), true, "10.0.1.1", "x", standing(int(i), false));
     EXPECT_EQ(memory.size(), RejoinMemory::kMaxEntries);
     EXPECT_FALSE(memory.takeByToken("t0")) << "the oldest made room";
     EXPECT_TRUE(memory.takeByToken("t1"));
@@ -204,7 +210,7 @@ protected:
         for (std::int64_t t = 0; t < ms; t += 1000) {
             clock.advance(1000);
             for (int slot = 1; slot <= core->slotTable().size(); ++slot) {
-                if (core->slotTable()[slot].pingPending)
+                if (core->slotTable()[slot].session.pingPending)
                     send(slot, "PONG", "-");
             }
         }
@@ -284,10 +290,10 @@ TEST_F(Room, ADroppedPlayerWhoComesBackGetsItsScoreAndTurnBack)
     join("Cy");
     startGame(ann);
     const int guesser = core->slotOf(game().ArtistId()) == bob ? ann : bob;
-    const QByteArray nickname = core->slotTable()[guesser].nickname;
+    const QByteArray nickname = core->slotTable()[guesser].profile.nickname;
     send(guesser, "SAY", "Giraffe");
-    const std::int32_t score = core->slotTable()[guesser].score;
-    const bool hasDrawn = core->slotTable()[guesser].hasDrawn;
+    const std::int32_t score = core->slotTable()[guesser].standing.score();
+    const bool hasDrawn = core->slotTable()[guesser].standing.hasDrawn;
     ASSERT_GT(score, 0);
 
     core->peerClosed(guesser);
@@ -296,8 +302,8 @@ TEST_F(Room, ADroppedPlayerWhoComesBackGetsItsScoreAndTurnBack)
     const Frames got = joinAndListen(nickname, &back);
     ASSERT_EQ(back, guesser) << "same slot, so the same address";
     const QByteArray id = QByteArray::number(idOf(back));
-    EXPECT_EQ(core->slotTable()[back].score, score);
-    EXPECT_EQ(core->slotTable()[back].hasDrawn, hasDrawn);
+    EXPECT_EQ(core->slotTable()[back].standing.score(), score);
+    EXPECT_EQ(core->slotTable()[back].standing.hasDrawn, hasDrawn);
     // Everybody else hears of it right after the "JOIN" ...
     const int other = guesser == ann ? bob : ann;
     const Frames seen = frames(other);
@@ -316,7 +322,7 @@ TEST_F(Room, AClientWithTheTokenGetsItsScoreBackFromAnywhereEvenBeforeItsOldConn
     join("Cy");
     startGame(ann);
     send(bob, "SAY", "Giraffe");
-    const std::int32_t score = core->slotTable()[bob].score;
+    const std::int32_t score = core->slotTable()[bob].standing.score();
     ASSERT_GT(score, 0);
     const QByteArray token = m_lastToken;
 
@@ -326,7 +332,7 @@ TEST_F(Room, AClientWithTheTokenGetsItsScoreBackFromAnywhereEvenBeforeItsOldConn
     frames(ann);
     const int back = logInAnswering("Bobby", "rejoin=" + token);
     EXPECT_FALSE(isOpen(bob)) << "the old connection is taken for dropped";
-    EXPECT_EQ(core->slotTable()[back].score, score);
+    EXPECT_EQ(core->slotTable()[back].standing.score(), score);
     const Frames seen = frames(ann);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].rfind("JOIN " + id(back).toStdString() + "|Bobby|", 0), 0u);
@@ -336,9 +342,9 @@ TEST_F(Room, AClientWithTheTokenGetsItsScoreBackFromAnywhereEvenBeforeItsOldConn
     // The old token is spent; the new connection's own is kept when it drops.
     core->peerClosed(back);
     const int spent = logInAnswering("Bob", "rejoin=" + token);
-    EXPECT_EQ(core->slotTable()[spent].score, 0);
+    EXPECT_EQ(core->slotTable()[spent].standing.score(), 0);
     const int again = logInAnswering("Bob", "rejoin=" + backToken);
-    EXPECT_EQ(core->slotTable()[again].score, score);
+    EXPECT_EQ(core->slotTable()[again].standing.score(), score);
 }
 
 TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
@@ -364,12 +370,12 @@ TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
         const bool tookToken = c == Case::TokenHolderBySameAddressAndNickname || c == Case::WrongToken;
         const int bob = tookToken ? logInAnswering("Bob", "rejoin") : join("Bob");
         if (c == Case::RenamedInTheRoom)
-            fx.nextAddress = core->slotTable()[bob].ipAddress; // behind the same router
+            fx.nextAddress = core->slotTable()[bob].session.ipAddress; // behind the same router
         const int cy = join("Cy");
         startGame(ann, c == Case::GameEnded ? 1 : 10);
         ASSERT_EQ(core->slotOf(game().ArtistId()), ann) << "artists go in slot order";
         send(bob, "SAY", "Giraffe");
-        ASSERT_GT(core->slotTable()[bob].score, 0);
+        ASSERT_GT(core->slotTable()[bob].standing.score(), 0);
         if (c == Case::OperatorKick)
             core->kickUser(idOf(bob), "bye");
         if (c == Case::AdminKick)
@@ -378,7 +384,7 @@ TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
             send(bob, "PART", "bye");
         if (c == Case::RenamedInTheRoom)
             send(cy, "NICKCHG", "Bob");
-        const std::int32_t cyScore = core->slotTable()[cy].score;
+        const std::int32_t cyScore = core->slotTable()[cy].standing.score();
         core->peerClosed(bob);
         ASSERT_FALSE(isOpen(bob));
         if (c == Case::NewGame)
@@ -390,7 +396,7 @@ TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
         if (c == Case::OtherAddress)
             join("Holder"); // takes the freed slot, and with it the address
         if (c == Case::RenamedInTheRoom) {
-            EXPECT_EQ(core->slotTable()[cy].score, cyScore) << what;
+            EXPECT_EQ(core->slotTable()[cy].standing.score(), cyScore) << what;
             continue;
         }
         int back = 0;
@@ -398,7 +404,7 @@ TEST_F(Room, ScoresAreNotGivenBackOutsideTheRules)
             back = logInAnswering("Bob", "rejoin=0123456789abcdef0123456789abcdef");
         else
             joinAndListen(c == Case::OtherNickname ? "Robert" : "Bob", &back);
-        EXPECT_EQ(core->slotTable()[back].score, 0) << what;
+        EXPECT_EQ(core->slotTable()[back].standing.score(), 0) << what;
     }
 }
 

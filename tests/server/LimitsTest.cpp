@@ -91,7 +91,7 @@ protected:
         for (; ms > 0; ms -= 100) {
             clock.advance(std::min<std::int64_t>(ms, 100));
             for (int slot = 1; slot <= core->slotTable().size(); ++slot) {
-                if (!core->slotTable()[slot].isFree() && core->slotTable()[slot].pingPending)
+                if (!core->slotTable()[slot].isFree() && core->slotTable()[slot].session.pingPending)
                     send(slot, "PONG", "-");
             }
         }
@@ -221,7 +221,7 @@ TEST_F(Limits, AConnectionThatDoesNotLogInWithinTheDeadlineIsClosed)
     const int slow = connect();
     run(59000);
     logIn(slow, "bob");
-    EXPECT_EQ(core->slotTable()[slow].loginState, kLoggedIn);
+    EXPECT_EQ(core->slotTable()[slow].session.loginState, kLoggedIn);
     EXPECT_TRUE(isOpen(idle));
     run(1000);
     EXPECT_FALSE(isOpen(idle));
@@ -502,9 +502,9 @@ TEST_F(Limits, PasswordGuessersAreShutOutForAMinute)
     EXPECT_EQ(frames(locked), Frames{"SERVERMSG Too many wrong passwords came from your address, please try again "
                                      "in a minute."});
     EXPECT_FALSE(isOpen(locked));
-    EXPECT_EQ(core->slotTable()[attempt(QStringLiteral("10.8.8.8"), "secret")].loginState, kLoggedIn);
+    EXPECT_EQ(core->slotTable()[attempt(QStringLiteral("10.8.8.8"), "secret")].session.loginState, kLoggedIn);
     clock.advance(60000);
-    EXPECT_EQ(core->slotTable()[attempt(guesser, "secret")].loginState, kLoggedIn);
+    EXPECT_EQ(core->slotTable()[attempt(guesser, "secret")].session.loginState, kLoggedIn);
     for (const LogEntry& entry : fx.logs) {
         EXPECT_FALSE(entry.text.contains(QStringLiteral("secret")));
         EXPECT_FALSE(entry.text.contains(QStringLiteral("guess")));

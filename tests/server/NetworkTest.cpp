@@ -439,7 +439,7 @@ protected:
             clock.advance(std::min<std::int64_t>(ms, 500));
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 for (int slot = 1; slot <= core.slotTable().size(); ++slot) {
-                    if (core.slotTable()[slot].pingPending)
+                    if (core.slotTable()[slot].session.pingPending)
                         return false;
                 }
                 return true;
@@ -796,7 +796,7 @@ TEST_F(Loopback, AFarewellWrittenAsAConnectionClosesArrivesWholeBeforeAnOrderlyE
         const int smallBuffer = 4096;
         ASSERT_EQ(::setsockopt(serverEnd, SOL_SOCKET, SO_SNDBUF, &smallBuffer, sizeof smallBuffer), 0);
         const int slot = core.slotTable().size();
-        const std::int32_t id = core.slotTable()[slot].connectionId;
+        const std::int32_t id = core.slotTable()[slot].session.connectionId;
         std::string lastRelayed;
         for (int batch = 0; c.backlog && batch < 100 && network.unsentBytes(slot) == 0; ++batch) {
             artist.sendRaw(Strokes(batch * 5000, 5000));

@@ -55,8 +55,8 @@ TEST_F(Sessions, AFreedMiddleSlotIsReusedWithANewIdAndRowsAreFoundByKey)
     send(c, "NOP", "-");
     EXPECT_EQ(fx.row(QStringLiteral("id100002"))->bytesReceived, before + 6);
     core->kickUser(100002, "enough");
-    EXPECT_EQ(core->slotTable()[3].loginState, kRefused);
-    EXPECT_EQ(core->slotTable()[2].loginState, kLoggedIn);
+    EXPECT_EQ(core->slotTable()[3].session.loginState, kRefused);
+    EXPECT_EQ(core->slotTable()[2].session.loginState, kLoggedIn);
 }
 
 TEST_F(Sessions, GreetingVersions)
@@ -75,7 +75,7 @@ TEST_F(Sessions, GreetingVersions)
         SCOPED_TRACE(c.data.toStdString());
         const int slot = connect();
         send(slot, kClientGreeting, c.data);
-        EXPECT_EQ(core->slotTable()[slot].loginState, c.state);
+        EXPECT_EQ(core->slotTable()[slot].session.loginState, c.state);
         EXPECT_EQ(frames(slot), Frames{c.reply});
         EXPECT_TRUE(isOpen(slot)); // a refused client closes by itself
         core->peerClosed(slot);
@@ -110,7 +110,7 @@ TEST_F(Sessions, FullLoginAnnouncesTheNewcomerToTheOthers)
                     .match(QString::fromStdString(got[3]))
                     .hasMatch())
         << got[3];
-    EXPECT_NE(got[3], "EXTOFFER rejoin=" + core->slotTable()[first].rejoinToken.toStdString());
+    EXPECT_NE(got[3], "EXTOFFER rejoin=" + core->slotTable()[first].session.rejoinToken.toStdString());
     got.erase(got.begin() + 3);
     EXPECT_EQ(got, (Frames{"DOODLEVOX_SERVER 099", "USEROK 100001",
                            "PASSOK Doodlevox Server v0.99, enjoy your stay.|Doodlevox Server!|-|1|10",
@@ -125,9 +125,9 @@ TEST_F(Sessions, AShortUserRecordStoresWhatItHasAndGetsNoReply)
     frames(slot);
     sendFields(slot, "USER", {"bob", "1", "30"});
     const ConnectionSlot& s = core->slotTable()[slot];
-    EXPECT_EQ(s.loginState, kUserReceived);
-    EXPECT_EQ(s.nickname, "bob");
-    EXPECT_EQ(s.age, 30);
+    EXPECT_EQ(s.session.loginState, kUserReceived);
+    EXPECT_EQ(s.profile.nickname, "bob");
+    EXPECT_EQ(s.profile.age, 30);
     EXPECT_TRUE(frames(slot).empty());
 }
 
@@ -150,10 +150,10 @@ TEST_F(Sessions, RoomPassword)
     for (const LogEntry& entry : fx.logs)
         EXPECT_FALSE(entry.text.contains(QStringLiteral("secret")));
     const int right = attempt("secret");
-    EXPECT_EQ(core->slotTable()[right].loginState, kLoggedIn);
+    EXPECT_EQ(core->slotTable()[right].session.loginState, kLoggedIn);
 
     restart(Unlimited()); // no password: anything goes
-    EXPECT_EQ(core->slotTable()[attempt("whatever")].loginState, kLoggedIn);
+    EXPECT_EQ(core->slotTable()[attempt("whatever")].session.loginState, kLoggedIn);
 }
 
 TEST_F(Sessions, RepeatedGreetingGetsTheBareGoodbyeAndCloses)
@@ -227,7 +227,7 @@ TEST_F(Sessions, PeerTextInLogAndStatusLinesIsCut)
     send(slot, kClientGreeting, VersionText());
     sendFields(slot, "USER", {huge, "0", "25", "Male", "Here", "http://x", "Hi"});
     send(slot, "PASS", msg::c2s::kNoPassword);
-    EXPECT_EQ(core->slotTable()[slot].nickname, huge);
+    EXPECT_EQ(core->slotTable()[slot].profile.nickname, huge);
     EXPECT_EQ(fx.row(RowKey(idOf(slot)))->name, shownHuge);
     for (int i = 0; i < 3; ++i)
         arrive(slot, "\x01");
@@ -276,7 +276,7 @@ TEST_F(Sessions, BlankDataIsDroppedWhereTheTableSaysSo)
     // "NICKCHG" is relayed even when empty.
     send(a, "NICKCHG", "");
     EXPECT_EQ(frames(b), Frames{"NICKCHG 100000|"});
-    EXPECT_EQ(core->slotTable()[a].nickname, "");
+    EXPECT_EQ(core->slotTable()[a].profile.nickname, "");
 }
 
 TEST_F(Sessions, RelaysWithTheirCutsAndRecipients)
@@ -320,10 +320,10 @@ TEST_F(Sessions, RelaysWithTheirCutsAndRecipients)
         EXPECT_EQ(frames(a), c.toSender ? Frames{c.relayed} : Frames{});
     }
     const ConnectionSlot& s = core->slotTable()[a];
-    EXPECT_EQ(s.awayFlag, 1);
-    EXPECT_EQ(s.nickname, QByteArray(30, 'n'));
-    EXPECT_EQ(s.infoText, QByteArray(60, 'i'));
-    EXPECT_EQ(fx.row(RowKey(s.connectionId))->name, QString(30, QLatin1Char('n')));
+    EXPECT_EQ(s.profile.awayFlag, 1);
+    EXPECT_EQ(s.profile.nickname, QByteArray(30, 'n'));
+    EXPECT_EQ(s.profile.infoText, QByteArray(60, 'i'));
+    EXPECT_EQ(fx.row(RowKey(s.session.connectionId))->name, QString(30, QLatin1Char('n')));
     // Outside a round the chat log keeps the line up to the chat limit.
     EXPECT_EQ(fx.logTexts(LogKind::Chat),
               QStringList{QStringLiteral("ann: ") + QString(512, QLatin1Char('x')) + QChar(0x2026)});
@@ -372,15 +372,15 @@ TEST_F(Sessions, AdminIsGivenOnlyToAPlayerWhoIsAlone)
     const int a = join("ann");
     const int b = join("bob");
     send(b, "ADMIN", "bob");
-    EXPECT_FALSE(core->slotTable()[b].isAdmin);
+    EXPECT_FALSE(core->slotTable()[b].session.isAdmin);
     send(a, "PART", "-");
     send(b, "ADMIN", "bob");
-    EXPECT_TRUE(core->slotTable()[b].isAdmin);
+    EXPECT_TRUE(core->slotTable()[b].session.isAdmin);
     // Not passed on: a newcomer is no admin, and the role leaves with its slot.
     const int c = join("cid");
-    EXPECT_FALSE(core->slotTable()[c].isAdmin);
+    EXPECT_FALSE(core->slotTable()[c].session.isAdmin);
     send(b, "PART", "-");
-    EXPECT_FALSE(core->slotTable()[b].isAdmin);
+    EXPECT_FALSE(core->slotTable()[b].session.isAdmin);
 }
 
 TEST_F(Sessions, KickByTheAdmin)
@@ -448,7 +448,7 @@ TEST_F(Sessions, ByteCountsFollowTheWorkingText)
     arrive(slot, "AB\x02"
                  "c\x01"
                  "D\x02\x01");
-    EXPECT_EQ(core->slotTable()[slot].bytesReceived, 11);
+    EXPECT_EQ(core->slotTable()[slot].session.bytesReceived, 11);
     EXPECT_EQ(core->totalBytesReceived(), 11);
     EXPECT_EQ(fx.row(RowKey(idOf(slot)))->bytesReceived, 11);
 }
@@ -812,7 +812,7 @@ TEST_F(Operator, KickLeavesTheConnectionUntilItsNextCommand)
     const int a = join("ann");
     const int b = join("bob");
     core->kickUser(idOf(b), ""); // blank: nothing
-    EXPECT_EQ(core->slotTable()[b].loginState, kLoggedIn);
+    EXPECT_EQ(core->slotTable()[b].session.loginState, kLoggedIn);
     core->kickUser(idOf(b), "rude");
     EXPECT_EQ(frames(a), Frames{"NOTICE bob has been kicked by the sever operator: rude"});
     EXPECT_EQ(frames(b), Frames{"KICKOP rude"});

@@ -114,7 +114,7 @@ protected:
     void arrive(int slot, QByteArrayView bytes) { core->dataArrived(slot, bytes); }
     // Greeting, "USER", "PASS" and "ULISTREQ"; recorded frames are cleared.
     int join(const QByteArray& nickname, int away = 0);
-    std::int32_t idOf(int slot) const { return core->slotTable()[slot].connectionId; }
+    std::int32_t idOf(int slot) const { return core->slotTable()[slot].session.connectionId; }
     QByteArray id(int slot) const { return QByteArray::number(idOf(slot)); }
     bool isOpen(int slot) const { return !core->slotTable()[slot].isFree(); }
     std::vector<std::string> frames(int slot) { return fx.takeFrames(slot); }

@@ -7,6 +7,15 @@ QString RowKey(std::int32_t connectionId)
     return QStringLiteral("id") + QString::number(connectionId);
 }
 
+void ConnectionSlot::clear()
+{
+    session = {};
+    profile = {};
+    standing = {};
+    pacing = {};
+    receiveBuffer.discardRest();
+}
+
 int SlotTable::takeFreeSlot()
 {
     for (int slot = 1; slot <= size(); ++slot) {
@@ -21,7 +30,7 @@ int SlotTable::findConnection(std::int32_t connectionId) const
 {
     for (int slot = 1; slot <= size(); ++slot) {
         const ConnectionSlot& s = (*this)[slot];
-        if (!s.isFree() && s.connectionId == connectionId)
+        if (!s.isFree() && s.session.connectionId == connectionId)
             return slot;
     }
     return 0;

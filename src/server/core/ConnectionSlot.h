@@ -7,6 +7,7 @@
 #include "server/core/FloodControl.h"
 #include "server/core/RoundTimes.h"
 #include "server/core/ServerEffects.h"
+#include "server/core/Standing.h"
 #include "shared/Extensions.h"
 #include "shared/FrameReader.h"
 #include "shared/Timer.h"
@@ -31,21 +32,19 @@ enum LoginState : std::int16_t {
     kRefused = 10000,  // old client or kicked by the operator; still connected
 };
 
-struct ConnectionSlot {
+// The connection and how far its login came, with what the console shows
+// of it.
+struct SlotSession {
     std::int32_t connectionId = 0;
-    std::int64_t bytesReceived = 0;
     std::int16_t loginState = kFree;
-    QByteArray nickname;
-    std::int32_t awayFlag = 0; // 0: takes part; any other value: would rather not draw
-    bool hasDrawn = false;     // has been artist in the current rotation
-    bool foundWord = false;    // found the current word this round
-    std::int32_t score = 0;
-    std::int32_t age = 0;
-    QByteArray gender;
-    QByteArray location;
-    QByteArray homepage;
-    QByteArray quote;
-    QByteArray quitReason; // announced with "PART" at close; empty: "Server closed connection"
+    std::int64_t clientVersion = 0;
+    std::int64_t bytesReceived = 0;
+    bool isAdmin = false;
+    std::uint8_t pingPending = 0;
+    QString ipAddress;  // the peer's address, read at accept
+    QString addressKey; // what per-address limits count it by (AddressKey)
+    Transport transport = Transport::Tcp; // named in its row's status and log lines
+    QByteArray quitReason;      // announced with "PART" at close; empty: "Server closed connection"
     bool leftOnPurpose = false; // "PART" or a kick: no standing is kept for a rejoin
     // The rejoin extension: the token offered to this connection, and whether
     // its client answered the offer naming "rejoin" (its standing then goes
@@ -57,36 +56,54 @@ struct ConnectionSlot {
     ext::Set extensions;
     // "GAMETIMES": the round length and hints of the next game it starts.
     std::optional<RoundTimes> gameTimes;
-    bool isAdmin = false;
-    std::int64_t clientVersion = 0;
-    QByteArray infoText;
-    std::uint8_t pingPending = 0;
-    FrameReader receiveBuffer;
-
-    // Kept beside the design's fields so the core never reads the console back.
-    QString rowKey;    // "id" + connectionId
-    QString ipAddress; // the peer's address, read at accept
-    QString addressKey; // what per-address limits count it by (AddressKey)
-    Transport transport = Transport::Tcp; // named in its row's status and log lines
-    QString rowName;   // what the row's Name cell shows
     bool pictureSent = false; // the picture so far went out after its user list
-    std::unique_ptr<Timer> tmrPingPong;
-    std::unique_ptr<Timer> tmrLogin; // the login deadline; gone once logged in
+    // Kept beside the design's fields so the core never reads the console back.
+    QString rowKey;  // "id" + connectionId
+    QString rowName; // what the row's Name cell shows
+};
 
-    // Pacing (see FloodControl.h): chat and game commands by the buckets
-    // here, drawing by its address's. A frame that found its bucket empty
-    // waits here, with reading stopped, until tmrPacing says the bucket has
-    // a token again.
+// What the player says of itself ("USER", "USERINFO", "AWAY", "NICKCHG").
+struct PlayerProfile {
+    QByteArray nickname;
+    std::int32_t awayFlag = 0; // 0: takes part; any other value: would rather not draw
+    std::int32_t age = 0;
+    QByteArray gender;
+    QByteArray location;
+    QByteArray homepage;
+    QByteArray quote;
+    QByteArray infoText;
+};
+
+// Pacing (see FloodControl.h): chat and game commands by the buckets here,
+// drawing by its address's. A frame that found its bucket empty waits here,
+// with reading stopped, until the slot's tmrPacing says the bucket has a
+// token again.
+struct SlotPacing {
     bool paced = false; // false for exempt addresses
     TokenBucket chatBucket;
     TokenBucket gameBucket;
     std::optional<QByteArray> heldFrame;
     bool readingStopped = false;
+};
+
+// A slot is its occupant's records, each given up whole when it leaves
+// (clear()), and the plumbing of its connection: the bytes not yet a frame
+// and the timers, which the core retires itself.
+struct ConnectionSlot {
+    SlotSession session;
+    PlayerProfile profile;
+    Standing standing;
+    SlotPacing pacing;
+    FrameReader receiveBuffer;
+    std::unique_ptr<Timer> tmrPingPong;
+    std::unique_ptr<Timer> tmrLogin; // the login deadline; gone once logged in
     std::unique_ptr<Timer> tmrPacing;
 
-    bool isFree() const { return loginState == kFree; }
-    bool isLoggedIn() const { return loginState == kLoggedIn; }
-    bool uses(ext::Extension extension) const { return extensions.has(extension); }
+    bool isFree() const { return session.loginState == kFree; }
+    bool isLoggedIn() const { return session.loginState == kLoggedIn; }
+    bool uses(ext::Extension extension) const { return session.extensions.has(extension); }
+    // Nothing of the occupant stays for the next one; the slot is free.
+    void clear();
 };
 
 // The console key of a connection's row: "id" followed by its ID.

@@ -10,8 +10,8 @@
 #include "shared/Timer.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
+#include <vector>
 
 namespace dv {
 
@@ -28,14 +28,6 @@ GameEngine::GameEngine(GameRoom& room, RandomSource& random)
 GameEngine::~GameEngine() = default;
 
 namespace {
-// Scores stay within 32 bits, however many points or penalties pile up.
-std::int32_t AddPoints(std::int32_t score, std::int64_t points)
-{
-    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(score) + points,
-                                                  std::numeric_limits<std::int32_t>::min(),
-                                                  std::numeric_limits<std::int32_t>::max()));
-}
-
 // Enabling a timer that runs already leaves its countdown alone.
 void Enable(Timer& timer)
 {
@@ -90,55 +82,46 @@ QByteArray GameEngine::PickWord(const QList<QByteArray>& lists)
 
 std::optional<GameEngine::Artist> GameEngine::ChooseArtist()
 {
-    SlotTable& table = m_room.players();
-    int chosen = 0;
-    for (int slot = 1; slot <= table.size() && chosen == 0; ++slot) {
-        const ConnectionSlot& s = table[slot];
-        if (s.isLoggedIn() && s.awayFlag == 0 && !s.hasDrawn)
-            chosen = slot;
-    }
-    if (chosen == 0) {
+    std::vector<GameRoom::Player> players = m_room.players();
+    auto chosen = std::find_if(players.begin(), players.end(),
+                               [](const GameRoom::Player& p) { return !p.away && !p.standing.hasDrawn; });
+    if (chosen == players.end()) {
         // Everybody has drawn (or asked not to): a new cycle from the lowest slot.
-        for (int slot = 1; slot <= table.size(); ++slot) {
-            if (!table[slot].isLoggedIn())
-                continue;
-            table[slot].hasDrawn = false;
-            if (chosen == 0)
-                chosen = slot;
-        }
+        for (GameRoom::Player& p : players)
+            p.standing.hasDrawn = false;
+        chosen = players.begin();
     }
-    if (chosen == 0)
+    if (chosen == players.end())
         return std::nullopt;
-    table[chosen].hasDrawn = true;
-    return Artist{table[chosen].connectionId, chosen};
+    chosen->standing.hasDrawn = true;
+    return Artist{chosen->id, chosen->slot};
 }
 
 void GameEngine::ClearFoundFlags()
 {
-    SlotTable& table = m_room.players();
-    for (int slot = 1; slot <= table.size(); ++slot)
-        table[slot].foundWord = false;
+    for (GameRoom::Player& p : m_room.players())
+        p.standing.foundWord = false;
     m_foundCount = 0;
 }
 
 void GameEngine::ClearAllScores()
 {
-    SlotTable& table = m_room.players();
-    for (int slot = 1; slot <= table.size(); ++slot) {
-        table[slot].score = 0;
-        table[slot].foundWord = false;
+    for (GameRoom::Player& p : m_room.players()) {
+        p.standing.setScore(0);
+        p.standing.foundWord = false;
     }
 }
 
-int GameEngine::FindWinner() const
+std::optional<std::int32_t> GameEngine::FindWinner()
 {
-    const SlotTable& table = m_room.players();
-    int winner = 0;
-    for (int slot = 1; slot <= table.size(); ++slot) {
-        if (table[slot].isLoggedIn() && (winner == 0 || table[slot].score > table[winner].score))
-            winner = slot;
+    std::optional<GameRoom::Player> winner;
+    for (const GameRoom::Player& p : m_room.players()) {
+        if (!winner || p.standing.score() > winner->standing.score())
+            winner.emplace(p);
     }
-    return winner;
+    if (!winner)
+        return std::nullopt;
+    return winner->id;
 }
 
 void GameEngine::onStartGame(int slot, const QList<QByteArray>& fields)
@@ -176,7 +159,7 @@ void GameEngine::onStartGame(int slot, const QList<QByteArray>& fields)
     m_gameWordLists = lists;
     // The times the starter set up, else the server's; they hold for every
     // game that follows on from this one.
-    const std::optional<RoundTimes> setUp = std::exchange(m_room.players()[slot].gameTimes, std::nullopt);
+    const std::optional<RoundTimes> setUp = std::exchange(m_room.player(slot).gameTimes, std::nullopt);
     m_times = setUp.value_or(m_room.settings().roundTimes);
     m_wordChoice.newGame();
     // Not a rule of the round: a hint left from a game this start replaced
@@ -219,7 +202,7 @@ void GameEngine::DealNewWord(bool announceRound)
 bool GameEngine::offerChoice(const QByteArray& word)
 {
     const int count = m_room.settings().wordChoices;
-    if (count < 2 || !m_room.players()[m_artistSlot].uses(ext::Extension::WordChoice))
+    if (count < 2 || !m_room.player(m_artistSlot).uses(ext::Extension::WordChoice))
         return false;
     bool first = true;
     const QList<QByteArray> words = m_wordChoice.offer(count, [&] {
@@ -244,7 +227,7 @@ bool GameEngine::offerChoice(const QByteArray& word)
 
 void GameEngine::onChooseWord(int slot, QByteArrayView choice)
 {
-    if (!isChoosing() || slot != m_artistSlot || m_room.players()[slot].connectionId != m_artistId)
+    if (!isChoosing() || slot != m_artistSlot || m_room.player(slot).id != m_artistId)
         return;
     const std::int32_t number = ReadInt32(choice);
     if (number < 1 || number > m_choices.size())
@@ -297,19 +280,18 @@ int GameEngine::timeLeftMs() const
 
 void GameEngine::sendToUsers(ext::Extension extension, QByteArrayView frame, int exceptedSlot)
 {
-    const SlotTable& table = m_room.players();
-    for (int slot = 1; slot <= table.size(); ++slot) {
-        if (slot != exceptedSlot && table[slot].isLoggedIn() && table[slot].uses(extension))
-            m_room.send(slot, frame);
+    for (const GameRoom::Player& p : m_room.players()) {
+        if (p.slot != exceptedSlot && p.uses(extension))
+            m_room.send(p.slot, frame);
     }
 }
 
 void GameEngine::onGameTimes(int slot, const QList<QByteArray>& fields)
 {
     namespace in = msg::c2s::field;
-    ConnectionSlot& s = m_room.players()[slot];
-    if (s.uses(ext::Extension::RoundTimes))
-        s.gameTimes = RoundTimes::Clamped(ReadInt32(fields[in::GameTimes::seconds]),
+    const GameRoom::Player p = m_room.player(slot);
+    if (p.uses(ext::Extension::RoundTimes))
+        p.gameTimes = RoundTimes::Clamped(ReadInt32(fields[in::GameTimes::seconds]),
                                           ReadInt32(fields[in::GameTimes::hints]),
                                           m_room.settings().roundTimes.hintIntervalMs / 1000);
 }
@@ -340,9 +322,8 @@ void GameEngine::GameTimeTick()
         }
         setPhase(5, settings.gameOverPauseMs);
         m_currentRound = 0;
-        if (const int winner = FindWinner())
-            m_room.broadcast(msg::Build(s2c::Winner, {NumberText(m_room.players()[winner].connectionId)}),
-                             -1);
+        if (const auto winner = FindWinner())
+            m_room.broadcast(msg::Build(s2c::Winner, {NumberText(*winner)}), -1);
         ClearAllScores();
         m_room.forgetLeftScores();
         m_room.broadcast(msg::Build(s2c::ResetScores), -1);
@@ -362,14 +343,14 @@ void GameEngine::GameScoreTick()
 
 void GameEngine::onSkipWord(int slot)
 {
-    ConnectionSlot& s = m_room.players()[slot];
-    if (!m_roundOpen || s.connectionId != m_artistId)
+    const GameRoom::Player artist = m_room.player(slot);
+    if (!m_roundOpen || artist.id != m_artistId)
         return;
     m_roundOpen = false;
     m_tmrGameTime->stop();
-    s.score = AddPoints(s.score, -std::int64_t(m_room.settings().skipPenalty));
+    artist.standing.addPoints(-std::int64_t(m_room.settings().skipPenalty));
     const QByteArray pointsChanged =
-        msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)});
+        msg::Build(s2c::PointsChg, {NumberText(artist.id), NumberText(artist.standing.score())});
     m_room.setStatus(slot, QString::fromLatin1(texts::kSkippedWord));
     --m_currentRound; // the coming phase "5" plays the same round number again
     setPhase(4, kSkipDelayMs);
@@ -405,15 +386,15 @@ void GameEngine::ArtistLeft()
 
 void GameEngine::sendGameRunning(int slot)
 {
-    const ConnectionSlot& s = m_room.players()[slot];
+    const GameRoom::Player p = m_room.player(slot);
     if (m_roundOpen) {
         m_room.send(slot, msg::Build(s2c::GameRunning, {NumberText(m_artistId), m_currentHint}));
-        if (const int left = timeLeftMs(); left >= 0 && s.uses(ext::Extension::RoundTimes))
+        if (const int left = timeLeftMs(); left >= 0 && p.uses(ext::Extension::RoundTimes))
             m_room.send(slot, msg::Build(s2c::TimeLeft, {NumberText(left)}));
     } else if (isChoosing()) {
         // The artist is known while the word is still being chosen.
         m_room.send(slot, msg::Build(s2c::GameRunning, {NumberText(m_artistId), QByteArray()}));
-        if (s.uses(ext::Extension::WordChoice)) {
+        if (p.uses(ext::Extension::WordChoice)) {
             const auto seconds = int((m_tmrChoice->remainingMs() + 999) / 1000);
             m_room.send(slot, msg::Build(s2c::Choosing, {NumberText(m_artistId), NumberText(seconds)}));
         }
@@ -424,16 +405,17 @@ void GameEngine::sendGameRunning(int slot)
 
 bool GameEngine::CheckGuess(QByteArrayView text, int slot)
 {
-    ConnectionSlot& s = m_room.players()[slot];
-    const bool found = !s.foundWord && IsSameWord(text, m_currentWord);
+    const GameRoom::Player guesser = m_room.player(slot);
+    Standing& standing = guesser.standing;
+    const bool found = !standing.foundWord && IsSameWord(text, m_currentWord);
     if (found) {
         ++m_foundCount;
-        s.score = AddPoints(s.score, m_scorePool);
+        standing.addPoints(m_scorePool);
         if (m_room.connectionCount() > 2 && m_foundCount == 1)
-            s.score = AddPoints(s.score, m_room.settings().firstFinderBonus);
-        s.foundWord = true;
-        const QByteArray id = NumberText(s.connectionId);
-        const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {id, NumberText(s.score)});
+            standing.addPoints(m_room.settings().firstFinderBonus);
+        standing.foundWord = true;
+        const QByteArray id = NumberText(guesser.id);
+        const QByteArray pointsChanged = msg::Build(s2c::PointsChg, {id, NumberText(standing.score())});
         m_room.broadcast(msg::Build(s2c::WordFound, {NumberText(slot), id}), -1);
         m_room.broadcast(pointsChanged, -1);
     }
@@ -443,9 +425,9 @@ bool GameEngine::CheckGuess(QByteArrayView text, int slot)
 
 void GameEngine::wrongGuessRelayed(QByteArrayView text, int slot)
 {
-    const ConnectionSlot& s = m_room.players()[slot];
-    if (m_roundOpen && m_room.settings().closeGuesses && s.uses(ext::Extension::CloseGuess) && !s.foundWord &&
-        s.connectionId != m_artistId && IsCloseGuess(text, m_currentWord))
+    const GameRoom::Player p = m_room.player(slot);
+    if (m_roundOpen && m_room.settings().closeGuesses && p.uses(ext::Extension::CloseGuess) &&
+        !p.standing.foundWord && p.id != m_artistId && IsCloseGuess(text, m_currentWord))
         m_room.send(slot, msg::Build(s2c::CloseGuess, {text}));
 }
 

@@ -112,7 +112,8 @@ private:
     std::optional<Artist> ChooseArtist();
     void ClearFoundFlags();
     void ClearAllScores();
-    int FindWinner() const;
+    // The connection ID of the highest score; on a tie the earlier slot.
+    std::optional<std::int32_t> FindWinner();
     void DealNewWord(bool announceRound);
     // Offers the artist a choice when its client takes one, with `word`
     // first; false when the word is to be set at once.

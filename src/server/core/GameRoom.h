@@ -1,18 +1,24 @@
 #pragma once
 // What the game engine needs of the room it runs in, and no more: the
-// players (the slot table), sending to one of them or to all, a status in
+// players, their standings and what their clients asked for (not the slots
+// they sit in), sending to one of them or to all, a status in
 // a player's console row, a log line, the settings it reads, what a new game
 // or artist means for the room's memory, and timers whose ticks are events of
 // the room. ServerCore is the room.
 
-#include "server/core/ConnectionSlot.h"
+#include "server/core/RoundTimes.h"
 #include "server/core/ServerEffects.h"
 #include "server/core/ServerSettings.h"
+#include "server/core/Standing.h"
+#include "shared/Extensions.h"
 
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace dv {
 
@@ -24,7 +30,24 @@ public:
     GameRoom(const GameRoom&) = delete;
     GameRoom& operator=(const GameRoom&) = delete;
 
-    virtual SlotTable& players() = 0;
+    // A player as the game sees it: where it sits, who it is, whether it
+    // would rather not draw, and its standing, which the game changes.
+    struct Player {
+        int slot;
+        std::int32_t id;
+        bool away;
+        Standing& standing;
+        // What its client named of the extension offer, and the round times
+        // it set up for the next game it starts.
+        ext::Set extensions;
+        std::optional<RoundTimes>& gameTimes;
+
+        bool uses(ext::Extension extension) const { return extensions.has(extension); }
+    };
+    // The logged-in players, in slot order.
+    virtual std::vector<Player> players() = 0;
+    // The player in this slot.
+    virtual Player player(int slot) = 0;
     // Open connections, whatever their login state.
     virtual int connectionCount() const = 0;
     virtual const ServerSettings& settings() const = 0;

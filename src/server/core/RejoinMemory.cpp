@@ -33,7 +33,7 @@ void RejoinMemory::remember(const QByteArray& token, bool tokenOnly, const QStri
 }
 
 template <typename Match>
-std::optional<RejoinMemory::Standing> RejoinMemory::takeFirst(Match match)
+std::optional<Standing> RejoinMemory::takeFirst(Match match)
 {
     dropExpired();
     const auto found = std::find_if(m_entries.begin(), m_entries.end(), match);
@@ -44,14 +44,14 @@ std::optional<RejoinMemory::Standing> RejoinMemory::takeFirst(Match match)
     return standing;
 }
 
-std::optional<RejoinMemory::Standing> RejoinMemory::takeByToken(QByteArrayView token)
+std::optional<Standing> RejoinMemory::takeByToken(QByteArrayView token)
 {
     if (token.isEmpty())
         return std::nullopt;
     return takeFirst([&](const Entry& e) { return e.token == token; });
 }
 
-std::optional<RejoinMemory::Standing> RejoinMemory::takeByAddress(const QString& addressKey,
+std::optional<Standing> RejoinMemory::takeByAddress(const QString& addressKey,
                                                                   const QByteArray& nickname)
 {
     return takeFirst(

@@ -12,6 +12,7 @@
 // call, never inside the timer's own tick. At most kMaxEntries are kept; a
 // new one pushes out the oldest.
 
+#include "server/core/Standing.h"
 #include "shared/Timer.h"
 
 #include <QByteArray>
@@ -27,11 +28,6 @@ class RejoinMemory {
 public:
     static constexpr int kKeepMs = 5 * 60 * 1000;
     static constexpr std::size_t kMaxEntries = 256;
-
-    struct Standing {
-        std::int32_t score = 0;
-        bool hasDrawn = false;
-    };
 
     explicit RejoinMemory(TimerFactory& timers) : m_timers(timers) {}
 

@@ -27,8 +27,8 @@ void ServerCore::onSay(int slot, const Fields& fields)
     if (roundWasOpen && m_game->CheckGuess(text, slot))
         return;
     const ConnectionSlot& s = m_slots[slot];
-    const QString chatLine = roundWasOpen ? QString() : texts::ChatLine(s.nickname, text);
-    BroadcastFrame(msg::Build(s2c::Say, {NumberText(s.connectionId), text}), -1);
+    const QString chatLine = roundWasOpen ? QString() : texts::ChatLine(s.profile.nickname, text);
+    BroadcastFrame(msg::Build(s2c::Say, {NumberText(s.session.connectionId), text}), -1);
     if (roundWasOpen)
         m_game->wrongGuessRelayed(text, slot);
     else
@@ -37,7 +37,7 @@ void ServerCore::onSay(int slot, const Fields& fields)
 
 void ServerCore::onUserAction(int slot, const Fields& fields)
 {
-    BroadcastFrame(msg::Build(s2c::UserAction, {NumberText(m_slots[slot].connectionId), fields[in::kText]}),
+    BroadcastFrame(msg::Build(s2c::UserAction, {NumberText(m_slots[slot].session.connectionId), fields[in::kText]}),
                    slot);
 }
 
@@ -45,30 +45,30 @@ void ServerCore::onAway(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
     const QByteArray& away = fields[in::kText];
-    s.awayFlag = ReadInt32(away);
-    BroadcastFrame(msg::Build(s2c::Away, {NumberText(s.connectionId), away}), slot);
+    s.profile.awayFlag = ReadInt32(away);
+    BroadcastFrame(msg::Build(s2c::Away, {NumberText(s.session.connectionId), away}), slot);
 }
 
 void ServerCore::onNickChange(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
-    s.nickname = fields[in::kText];
-    setRow(slot, texts::Shown(s.nickname), Text(texts::kNicknameChanged));
-    BroadcastFrame(msg::Build(s2c::NickChg, {NumberText(s.connectionId), s.nickname}), -1);
+    s.profile.nickname = fields[in::kText];
+    setRow(slot, texts::Shown(s.profile.nickname), Text(texts::kNicknameChanged));
+    BroadcastFrame(msg::Build(s2c::NickChg, {NumberText(s.session.connectionId), s.profile.nickname}), -1);
 }
 
 void ServerCore::onNewInfo(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
     setRow(slot, QString(), Text(texts::kProfileChanged));
-    s.infoText = fields[in::kText];
-    BroadcastFrame(msg::Build(s2c::InfoChg, {NumberText(s.connectionId), s.infoText}), -1);
+    s.profile.infoText = fields[in::kText];
+    BroadcastFrame(msg::Build(s2c::InfoChg, {NumberText(s.session.connectionId), s.profile.infoText}), -1);
 }
 
 void ServerCore::onPart(int slot, const Fields& fields)
 {
-    m_slots[slot].leftOnPurpose = true;
-    m_slots[slot].quitReason = fields[in::kText];
+    m_slots[slot].session.leftOnPurpose = true;
+    m_slots[slot].session.quitReason = fields[in::kText];
     CloseSlot(slot);
 }
 
@@ -80,8 +80,8 @@ void ServerCore::onAdmin(int slot, const Fields& fields)
             return;
     }
     ConnectionSlot& s = m_slots[slot];
-    s.isAdmin = true;
-    BroadcastFrame(msg::Build(s2c::Admin, {NumberText(s.connectionId), fields[in::kText]}), slot);
+    s.session.isAdmin = true;
+    BroadcastFrame(msg::Build(s2c::Admin, {NumberText(s.session.connectionId), fields[in::kText]}), slot);
 }
 
 void ServerCore::onUserInfo(int slot, const Fields& fields)
@@ -90,25 +90,25 @@ void ServerCore::onUserInfo(int slot, const Fields& fields)
     if (target == 0)
         return;
     const ConnectionSlot& t = m_slots[target];
-    const QString status = Text(texts::kRequestedUserInfo) + texts::Shown(t.nickname);
-    if (SendDATA(slot, msg::Build(s2c::UserInfo, {t.nickname, NumberText(t.age), t.gender, t.location,
-                                                  t.homepage, t.quote})))
+    const QString status = Text(texts::kRequestedUserInfo) + texts::Shown(t.profile.nickname);
+    if (SendDATA(slot, msg::Build(s2c::UserInfo, {t.profile.nickname, NumberText(t.profile.age), t.profile.gender, t.profile.location,
+                                                  t.profile.homepage, t.profile.quote})))
         setRow(slot, QString(), status);
 }
 
 void ServerCore::onKick(int slot, const Fields& fields)
 {
-    if (!m_slots[slot].isAdmin)
+    if (!m_slots[slot].session.isAdmin)
         return;
     const QByteArray& id = fields[in::Kick::id];
     const QByteArray& reason = fields[in::Kick::reason];
-    BroadcastFrame(msg::Build(s2c::KickInfo, {NumberText(m_slots[slot].connectionId), id, reason}), -1);
+    BroadcastFrame(msg::Build(s2c::KickInfo, {NumberText(m_slots[slot].session.connectionId), id, reason}), -1);
     const int target = slotOf(ReadInt32(id));
     if (target == 0)
         return;
-    m_console.log(LogKind::Connections, LogIcon::Information, m_slots[target].rowName);
-    m_slots[target].quitReason = reason;
-    m_slots[target].leftOnPurpose = true; // a kicked player does not get its score back
+    m_console.log(LogKind::Connections, LogIcon::Information, m_slots[target].session.rowName);
+    m_slots[target].session.quitReason = reason;
+    m_slots[target].session.leftOnPurpose = true; // a kicked player does not get its score back
     CloseSlot(target);
 }
 
@@ -120,9 +120,9 @@ void ServerCore::onDraw(int slot, const Frame& frame)
     const ConnectionSlot& s = m_slots[slot];
     // While a game runs only the artist draws: the others' pads are switched
     // off, so what comes from them is not a player's drawing.
-    if (m_game->isRunning() && s.connectionId != m_game->ArtistId()) {
+    if (m_game->isRunning() && s.session.connectionId != m_game->ArtistId()) {
         ++m_offTurnFrames;
-        m_offTurnSenders.insert(s.connectionId);
+        m_offTurnSenders.insert(s.session.connectionId);
         return;
     }
     if (*code == DrawCode::CL) {
@@ -131,7 +131,7 @@ void ServerCore::onDraw(int slot, const Frame& frame)
         m_drawing.relayed(DrawCode::CL, clear);
         return;
     }
-    const QByteArray data = RelayDrawData(*code, s.connectionId, frame.data);
+    const QByteArray data = RelayDrawData(*code, s.session.connectionId, frame.data);
     if (data.isEmpty())
         return; // too few fields: every receiver would ignore it
     const QByteArray relay = BuildFrame(frame.command, data);
@@ -152,7 +152,7 @@ void ServerCore::reportOffTurnDrawing()
 void ServerCore::onUnknown(int slot, const QByteArray& frameText)
 {
     m_console.log(LogKind::Connections, LogIcon::Error,
-                  texts::UnknownData(m_slots[slot].nickname, frameText));
+                  texts::UnknownData(m_slots[slot].profile.nickname, frameText));
 }
 
 } // namespace dv

@@ -274,7 +274,7 @@ const char* ServerCore::admissionRefusal(const QString& address)
     if (m_settings.maxConnectionsPerAddress > 0) {
         int fromAddress = 0;
         for (int slot = 1; slot <= m_slots.size(); ++slot) {
-            if (!m_slots[slot].isFree() && m_slots[slot].addressKey == key)
+            if (!m_slots[slot].isFree() && m_slots[slot].session.addressKey == key)
                 ++fromAddress;
         }
         if (fromAddress >= m_settings.maxConnectionsPerAddress)
@@ -325,39 +325,30 @@ void ServerCore::InitSlot(std::int32_t connectionId, const QString& address, Tra
         };
         s.tmrLogin->start();
     }
-    s.addressKey = addressKey(address);
-    s.paced = !isExempt(address);
-    AddressPacing& pacing = addressPacing(s.addressKey);
+    // The slot's records are as new: the last occupant's went at its close.
+    s.session.addressKey = addressKey(address);
+    s.pacing.paced = !isExempt(address);
+    AddressPacing& pacing = addressPacing(s.session.addressKey);
     ++pacing.connections;
-    s.chatBucket = pacing.hasLeft ? pacing.leftChat : TokenBucket(m_settings.chatPace);
-    s.gameBucket = pacing.hasLeft ? pacing.leftGame : TokenBucket(m_settings.gamePace);
-    s.heldFrame.reset();
-    s.readingStopped = false;
+    s.pacing.chatBucket = pacing.hasLeft ? pacing.leftChat : TokenBucket(m_settings.chatPace);
+    s.pacing.gameBucket = pacing.hasLeft ? pacing.leftGame : TokenBucket(m_settings.gamePace);
     m_network.acceptConnection(slot);
-    s.loginState = kConnected;
-    s.isAdmin = false;
-    s.hasDrawn = false;
-    s.bytesReceived = 0;
-    s.quitReason.clear();
-    s.pingPending = 0;
-    s.pictureSent = false;
-    s.receiveBuffer.discardRest();
-    s.connectionId = connectionId;
-    s.rowKey = RowKey(connectionId);
-    s.ipAddress = address;
-    s.transport = transport;
-    s.rowName = Text(texts::kUnknownUser);
+    s.session.loginState = kConnected;
+    s.session.connectionId = connectionId;
+    s.session.rowKey = RowKey(connectionId);
+    s.session.ipAddress = address;
+    s.session.transport = transport;
+    s.session.rowName = Text(texts::kUnknownUser);
     ++m_connectionCount;
-    m_console.addRow(
-        {s.rowKey, slot, texts::SlotText(slot), address, s.rowName,
-         texts::ViaTransport(Text(texts::kConnecting), transport), 0, false});
+    m_console.addRow({s.session.rowKey, slot, texts::SlotText(slot), address, s.session.rowName,
+                      texts::ViaTransport(Text(texts::kConnecting), transport), 0, false});
     m_console.setConnectionCount(m_connectionCount);
 }
 
 bool ServerCore::isOpen(int slot, std::int32_t connectionId) const
 {
     return m_slots.isClientSlot(slot) && !m_slots[slot].isFree() &&
-           m_slots[slot].connectionId == connectionId;
+           m_slots[slot].session.connectionId == connectionId;
 }
 
 void ServerCore::dataArrived(int slot, QByteArrayView bytes)
@@ -368,42 +359,42 @@ void ServerCore::dataArrived(int slot, QByteArrayView bytes)
     ConnectionSlot& s = m_slots[slot];
     if (s.receiveBuffer.feed(bytes) == FrameReader::FeedResult::Overflow) {
         m_console.log(LogKind::Connections, LogIcon::Error,
-                      texts::ReceiveOverflow(s.nickname, FrameReader::kMaxUnterminated));
+                      texts::ReceiveOverflow(s.profile.nickname, FrameReader::kMaxUnterminated));
         CloseSlot(slot);
         return;
     }
     // While a frame waits for its bucket, later ones wait behind it.
-    if (!s.heldFrame)
+    if (!s.pacing.heldFrame)
         dispatchFrames(slot);
 }
 
 void ServerCore::dispatchFrames(int slot)
 {
     ConnectionSlot& s = m_slots[slot];
-    const std::int32_t connectionId = s.connectionId;
+    const std::int32_t connectionId = s.session.connectionId;
     // A handler may close this slot (or, in principle, see it taken again):
     // the loop goes on only while it still holds the same connection.
     while (isOpen(slot, connectionId) && !isFailing(slot)) {
         QByteArray frame;
-        if (s.heldFrame) {
-            frame = std::move(*s.heldFrame);
-            s.heldFrame.reset();
+        if (s.pacing.heldFrame) {
+            frame = std::move(*s.pacing.heldFrame);
+            s.pacing.heldFrame.reset();
         } else {
             std::optional<FrameReader::Cut> cut = s.receiveBuffer.next();
             if (!cut)
                 break;
-            s.bytesReceived += cut->workingLength;
+            s.session.bytesReceived += cut->workingLength;
             m_totalBytesReceived += cut->workingLength;
-            m_console.setRowBytes(s.rowKey, s.bytesReceived);
+            m_console.setRowBytes(s.session.rowKey, s.session.bytesReceived);
             static const QString listenerKey = Text(kListenerRowKey);
             if (m_totalBytesReceived != 0)
                 m_console.setRowBytes(listenerKey, m_totalBytesReceived);
             frame = std::move(cut->frame);
         }
         if (const std::int64_t wait = paceDelay(s, frame)) {
-            s.heldFrame = std::move(frame);
-            if (!s.readingStopped) {
-                s.readingStopped = true;
+            s.pacing.heldFrame = std::move(frame);
+            if (!s.pacing.readingStopped) {
+                s.pacing.readingStopped = true;
                 m_network.setReading(slot, false);
             }
             if (!s.tmrPacing) {
@@ -420,15 +411,15 @@ void ServerCore::dispatchFrames(int slot)
         }
         HandleClientMessage(frame, slot);
     }
-    if (isOpen(slot, connectionId) && s.readingStopped) {
-        s.readingStopped = false;
+    if (isOpen(slot, connectionId) && s.pacing.readingStopped) {
+        s.pacing.readingStopped = false;
         m_network.setReading(slot, true);
     }
 }
 
 std::int64_t ServerCore::paceDelay(ConnectionSlot& s, QByteArrayView frameText)
 {
-    if (!s.paced)
+    if (!s.pacing.paced)
         return 0;
     const Command* command = FindCommand(SplitHead(frameText, kCommandSeparator));
     const Pace pace = command ? command->pace : Pace::Chat; // unknown data is logged: paced like chat
@@ -437,16 +428,16 @@ std::int64_t ServerCore::paceDelay(ConnectionSlot& s, QByteArrayView frameText)
     case Pace::None:
         return 0;
     case Pace::Chat:
-        return s.chatBucket.take(now) ? 0 : s.chatBucket.msUntilToken(now);
+        return s.pacing.chatBucket.take(now) ? 0 : s.pacing.chatBucket.msUntilToken(now);
     case Pace::Game:
-        return s.gameBucket.take(now) ? 0 : s.gameBucket.msUntilToken(now);
+        return s.pacing.gameBucket.take(now) ? 0 : s.pacing.gameBucket.msUntilToken(now);
     case Pace::Drawing:
         break;
     }
     // The bytes the relay will carry: what came, plus the sender's ID, and
     // never more than the longest relayed frame.
     const double bytes = double(std::min<qsizetype>(frameText.size() + 12, kLongestRelayedDrawData + 4));
-    AddressPacing& pacing = addressPacing(s.addressKey);
+    AddressPacing& pacing = addressPacing(s.session.addressKey);
     const std::int64_t wait = std::max(pacing.drawingFrames.msUntilToken(now),
                                        pacing.drawingBytes.msUntilToken(now, bytes));
     if (wait == 0) {
@@ -529,20 +520,20 @@ void ServerCore::BroadcastFrame(QByteArrayView frame, int exceptedSlot)
     for (const FailedWrite& failed : m_network.writeToEach(m_receivers, frame)) {
         // The reason goes to the log; the close follows when the event ends.
         m_console.log(LogKind::Connections, LogIcon::Error,
-                      texts::WriteFailed(m_slots[failed.slot].rowName, failed.error));
+                      texts::WriteFailed(m_slots[failed.slot].session.rowName, failed.error));
         markFailing(failed.slot);
     }
 }
 
 void ServerCore::markFailing(int slot)
 {
-    m_failedSlots.emplace_back(slot, m_slots[slot].connectionId);
+    m_failedSlots.emplace_back(slot, m_slots[slot].session.connectionId);
 }
 
 bool ServerCore::isFailing(int slot) const
 {
     for (const auto& [failed, connectionId] : m_failedSlots) {
-        if (failed == slot && m_slots[slot].connectionId == connectionId)
+        if (failed == slot && m_slots[slot].session.connectionId == connectionId)
             return true;
     }
     return false;
@@ -568,61 +559,33 @@ void ServerCore::CloseSlot(int slot)
     retireTimer(s.tmrPingPong);
     retireTimer(s.tmrLogin);
     retireTimer(s.tmrPacing);
-    s.heldFrame.reset();
-    s.readingStopped = false;
-    AddressPacing& pacing = addressPacing(s.addressKey);
-    pacing.leftChat = s.chatBucket;
-    pacing.leftGame = s.gameBucket;
+    AddressPacing& pacing = addressPacing(s.session.addressKey);
+    pacing.leftChat = s.pacing.chatBucket;
+    pacing.leftGame = s.pacing.gameBucket;
     pacing.hasLeft = true;
     --pacing.connections;
     pacing.idleSinceMs = m_timers.now();
 
-    const std::int32_t connectionId = s.connectionId;
+    const std::int32_t connectionId = s.session.connectionId;
     const QByteArray reason =
-        s.quitReason.isEmpty() ? QByteArray(texts::kServerClosedConnection) : s.quitReason;
-    const bool hadFoundWord = s.foundWord;
-    const QString rowKey = s.rowKey;
-    const QString name = s.rowName;
-    const QString address = s.addressKey;
-    const QByteArray nickname = s.nickname;
-    const QByteArray token = s.rejoinToken;
-    const bool tokenOnly = s.tookRejoin;
+        s.session.quitReason.isEmpty() ? QByteArray(texts::kServerClosedConnection) : s.session.quitReason;
+    const bool hadFoundWord = s.standing.foundWord;
+    const QString rowKey = s.session.rowKey;
+    const QString name = s.session.rowName;
+    const QString address = s.session.addressKey;
+    const QByteArray nickname = s.profile.nickname;
+    const QByteArray token = s.session.rejoinToken;
+    const bool tokenOnly = s.session.tookRejoin;
     // Only a dropped connection keeps its standing: not one that left or was sent away.
-    std::optional<RejoinMemory::Standing> standing;
-    if (s.isLoggedIn() && !s.leftOnPurpose && m_game->isRunning())
-        standing = RejoinMemory::Standing{s.score, s.hasDrawn};
+    std::optional<Standing> standing;
+    if (s.isLoggedIn() && !s.session.leftOnPurpose && m_game->isRunning()) {
+        standing = s.standing;
+        standing->foundWord = false; // its find left the round's count with it
+    }
 
-    // Free first: whatever the announcements below set off, this slot is gone.
-    s.isAdmin = false;
-    s.connectionId = 0;
-    s.loginState = kFree;
-    s.bytesReceived = 0;
-    s.nickname.clear();
-    s.awayFlag = 0;
-    s.infoText.clear();
-    s.age = 0;
-    // The profile texts go too: a newcomer asked about before its own "USER"
-    // must not show the previous occupant's profile.
-    s.gender.clear();
-    s.location.clear();
-    s.homepage.clear();
-    s.quote.clear();
-    s.score = 0;
-    s.hasDrawn = false;
-    s.foundWord = false;
-    s.clientVersion = 0;
-    s.leftOnPurpose = false;
-    s.rejoinToken.clear();
-    s.answeredOffer = false;
-    s.tookRejoin = false;
-    s.extensions.clear();
-    s.gameTimes.reset();
-    s.pingPending = 0;
-    s.receiveBuffer.discardRest();
-    s.rowKey.clear();
-    s.rowName.clear();
-    s.ipAddress.clear();
-    s.addressKey.clear();
+    // Free first: whatever the announcements below set off, this slot is gone,
+    // and nothing of its occupant stays for the next one.
+    s.clear();
 
     --m_connectionCount;
     m_game->connectionClosed(hadFoundWord);
@@ -649,7 +612,7 @@ void ServerCore::LoginDeadlineTick(int slot)
     if (s.isFree() || s.isLoggedIn())
         return;
     m_console.log(LogKind::Connections, LogIcon::Information,
-                  texts::LoginDeadlinePassed(s.rowName, s.ipAddress, m_settings.loginDeadlineMs / 1000));
+                  texts::LoginDeadlinePassed(s.session.rowName, s.session.ipAddress, m_settings.loginDeadlineMs / 1000));
     CloseSlot(slot);
 }
 
@@ -666,14 +629,14 @@ void ServerCore::PingTick(int slot)
     ConnectionSlot& s = m_slots[slot];
     if (s.isFree())
         return;
-    if (s.pingPending) {
+    if (s.session.pingPending) {
         // The answer may be waiting behind input that pacing holds: a peer
         // that sends faster than its pace is not a dead one.
-        if (s.heldFrame) {
+        if (s.pacing.heldFrame) {
             RestartPingTimer(slot, kPingGraceMs);
             return;
         }
-        s.quitReason = texts::kPingTimeout;
+        s.session.quitReason = texts::kPingTimeout;
         CloseSlot(slot);
         return;
     }
@@ -681,15 +644,16 @@ void ServerCore::PingTick(int slot)
     static const QByteArray ping = msg::Build(s2c::Ping);
     if (!SendDATA(slot, ping))
         return;
-    s.pingPending = 1;
+    s.session.pingPending = 1;
 }
 
 void ServerCore::setRow(int slot, const QString& name, const QString& status)
 {
     ConnectionSlot& s = m_slots[slot];
     if (!name.isEmpty())
-        s.rowName = name;
-    m_console.updateRow(s.rowKey, name, status.isEmpty() ? status : texts::ViaTransport(status, s.transport));
+        s.session.rowName = name;
+    m_console.updateRow(s.session.rowKey, name,
+                        status.isEmpty() ? status : texts::ViaTransport(status, s.session.transport));
 }
 
 // ---- dispatcher ---------------------------------------------------------------------
@@ -702,7 +666,7 @@ void ServerCore::HandleClientMessage(const QByteArray& frameText, int slot)
         onUnknown(slot, frameText);
         return;
     }
-    const std::int16_t state = m_slots[slot].loginState;
+    const std::int16_t state = m_slots[slot].session.loginState;
     if (command->state == kNoState || (command->state != kAnyState && state != command->state)) {
         CloseSlot(slot);
         return;
@@ -722,7 +686,7 @@ void ServerCore::HandleClientMessage(const QByteArray& frameText, int slot)
 void ServerCore::onGreeting(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
-    if (s.loginState != kConnected) {
+    if (s.session.loginState != kConnected) {
         // Bare text, unframed; whether it gets out makes no difference, the connection closes.
         (void)m_network.write(slot, s2c::kRepeatedGreetingText);
         m_console.log(LogKind::Connections, LogIcon::Information, Text(texts::kRepeatedGreeting));
@@ -732,15 +696,15 @@ void ServerCore::onGreeting(int slot, const Fields& fields)
     const QByteArray& versionText = fields[in::kText];
     const std::int64_t version = ReadInteger(versionText);
     if (version >= m_settings.minClientVersion) {
-        s.loginState = kGreeted;
-        s.clientVersion = version;
+        s.session.loginState = kGreeted;
+        s.session.clientVersion = version;
         setRow(slot, QString(), Text(texts::kWaitingForLogin));
         m_console.log(LogKind::Connections, LogIcon::Information,
-                      texts::ViaTransport(texts::ClientConnected(version, s.ipAddress), s.transport));
+                      texts::ViaTransport(texts::ClientConnected(version, s.session.ipAddress), s.session.transport));
         SendDATA(slot, msg::Build(s2c::Greeting, {ShortVersionText()}));
     } else {
         m_console.log(LogKind::Connections, LogIcon::Information, texts::OldVersion(versionText));
-        s.loginState = kRefused;
+        s.session.loginState = kRefused;
         SendDATA(slot, msg::Build(s2c::OldVersion, {NumberText(m_settings.minClientVersion)}));
     }
 }
@@ -748,28 +712,28 @@ void ServerCore::onGreeting(int slot, const Fields& fields)
 void ServerCore::onUser(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
-    s.loginState = kUserReceived;
+    s.session.loginState = kUserReceived;
     // Stored as received, in order; a short record stops at its first missing field.
     const qsizetype count = fields.size();
     if (count > in::User::nickname)
-        s.nickname = fields[in::User::nickname];
+        s.profile.nickname = fields[in::User::nickname];
     if (count > in::User::away)
-        s.awayFlag = ReadInt32(fields[in::User::away]);
+        s.profile.awayFlag = ReadInt32(fields[in::User::away]);
     if (count > in::User::age)
-        s.age = ReadInt32(fields[in::User::age]);
+        s.profile.age = ReadInt32(fields[in::User::age]);
     if (count > in::User::gender)
-        s.gender = fields[in::User::gender];
+        s.profile.gender = fields[in::User::gender];
     if (count > in::User::location)
-        s.location = fields[in::User::location];
+        s.profile.location = fields[in::User::location];
     if (count > in::User::homepage)
-        s.homepage = fields[in::User::homepage];
+        s.profile.homepage = fields[in::User::homepage];
     if (count > in::User::quote)
-        s.quote = fields[in::User::quote];
+        s.profile.quote = fields[in::User::quote];
     else
         return; // a short record gets no reply
-    s.hasDrawn = false;
-    setRow(slot, texts::Shown(s.nickname), Text(texts::kAwaitingPassword));
-    SendDATA(slot, msg::Build(s2c::UserOk, {NumberText(s.connectionId)}));
+    s.standing.hasDrawn = false;
+    setRow(slot, texts::Shown(s.profile.nickname), Text(texts::kAwaitingPassword));
+    SendDATA(slot, msg::Build(s2c::UserOk, {NumberText(s.session.connectionId)}));
 }
 
 void ServerCore::onPass(int slot, const Fields& fields)
@@ -779,40 +743,40 @@ void ServerCore::onPass(int slot, const Fields& fields)
         // Failures count per address; an address that keeps guessing is shut
         // out for a while, whatever it sends then. The password is never logged.
         const std::int64_t now = m_timers.now();
-        if (m_passwords.isLockedOut(s.addressKey, now)) {
-            m_console.log(LogKind::Connections, LogIcon::Error, texts::LoginLockedOut(s.rowName, s.ipAddress));
+        if (m_passwords.isLockedOut(s.session.addressKey, now)) {
+            m_console.log(LogKind::Connections, LogIcon::Error, texts::LoginLockedOut(s.session.rowName, s.session.ipAddress));
             if (SendDATA(slot, msg::Build(s2c::ServerMsg, {texts::kTooManyWrongPasswords})))
                 CloseSlot(slot);
             return;
         }
         if (!SamePassword(fields[in::kText], m_settings.roomPassword)) {
-            m_console.log(LogKind::Connections, LogIcon::Error, texts::WrongPassword(s.rowName, s.ipAddress));
-            if (m_passwords.recordFailure(s.addressKey, now))
-                m_console.log(LogKind::Connections, LogIcon::Error, texts::PasswordLockout(s.addressKey));
+            m_console.log(LogKind::Connections, LogIcon::Error, texts::WrongPassword(s.session.rowName, s.session.ipAddress));
+            if (m_passwords.recordFailure(s.session.addressKey, now))
+                m_console.log(LogKind::Connections, LogIcon::Error, texts::PasswordLockout(s.session.addressKey));
             CloseSlot(slot);
             return;
         }
     }
     retireTimer(s.tmrLogin);
-    s.loginState = kLoggedIn;
+    s.session.loginState = kLoggedIn;
     setRow(slot, QString(), Text(texts::kAwaitingUserList));
     const QByteArray join =
-        msg::Build(s2c::Join, {NumberText(s.connectionId), s.nickname, NumberText(s.awayFlag)});
+        msg::Build(s2c::Join, {NumberText(s.session.connectionId), s.profile.nickname, NumberText(s.profile.awayFlag)});
     if (!SendDATA(slot, msg::Build(s2c::PassOk, {m_settings.motd, m_settings.serverName, "-", "1", "10"})))
         return;
-    s.rejoinToken = NewRejoinToken();
+    s.session.rejoinToken = NewRejoinToken();
     if (!SendDATA(slot, msg::Build(s2c::ExtOffer, {ext::Encode(extensionOffer(s))})))
         return;
     BroadcastFrame(join, slot);
     // Back within minutes of a dropped connection of a client that took no
     // token: the score and turn return to the same address and nickname.
-    if (const auto standing = m_rejoin.takeByAddress(s.addressKey, s.nickname))
+    if (const auto standing = m_rejoin.takeByAddress(s.session.addressKey, s.profile.nickname))
         restoreStanding(slot, *standing);
 }
 
 ext::Entries ServerCore::extensionOffer(const ConnectionSlot& s) const
 {
-    ext::Entries offer{{ext::Extension::Rejoin, s.rejoinToken}};
+    ext::Entries offer{{ext::Extension::Rejoin, s.session.rejoinToken}};
     if (m_settings.wordChoices > 1)
         offer.append({ext::Extension::WordChoice, NumberText(m_settings.wordChoices)});
     if (m_settings.closeGuesses)
@@ -826,27 +790,27 @@ ext::Entries ServerCore::extensionOffer(const ConnectionSlot& s) const
 void ServerCore::onExtAccept(int slot, const Fields& fields)
 {
     ConnectionSlot& s = m_slots[slot];
-    if (s.answeredOffer)
+    if (s.session.answeredOffer)
         return; // the offer is answered once
-    s.answeredOffer = true;
+    s.session.answeredOffer = true;
     const ext::Entries accepted = ext::Decode(fields[in::kText]);
     const ext::Entries offered = extensionOffer(s);
     for (const ext::Entry& entry : accepted) {
         if (ext::FindEntry(offered, entry.extension))
-            s.extensions.add(entry.extension);
+            s.session.extensions.add(entry.extension);
     }
     const ext::Entry* rejoin = ext::FindEntry(accepted, ext::Extension::Rejoin);
     if (!rejoin)
         return;
-    s.tookRejoin = true;
+    s.session.tookRejoin = true;
     if (rejoin->value.isEmpty())
         return;
     // The player's old connection may still be open here: a client notices a
     // dead network long before the keep-alive does. It is the same player,
     // so that connection counts as dropped now.
     for (int old = 1; old <= m_slots.size(); ++old) {
-        if (old != slot && !m_slots[old].isFree() && m_slots[old].rejoinToken == rejoin->value) {
-            m_slots[old].quitReason = texts::kReconnected;
+        if (old != slot && !m_slots[old].isFree() && m_slots[old].session.rejoinToken == rejoin->value) {
+            m_slots[old].session.quitReason = texts::kReconnected;
             CloseSlot(old);
         }
     }
@@ -854,13 +818,30 @@ void ServerCore::onExtAccept(int slot, const Fields& fields)
         restoreStanding(slot, *standing);
 }
 
-void ServerCore::restoreStanding(int slot, RejoinMemory::Standing standing)
+std::vector<GameRoom::Player> ServerCore::players()
+{
+    std::vector<Player> loggedIn;
+    for (int slot = 1; slot <= m_slots.size(); ++slot) {
+        if (m_slots[slot].isLoggedIn())
+            loggedIn.push_back(player(slot));
+    }
+    return loggedIn;
+}
+
+GameRoom::Player ServerCore::player(int slot)
+{
+    ConnectionSlot& s = m_slots[slot];
+    return {slot, s.session.connectionId, s.profile.awayFlag != 0, s.standing, s.session.extensions,
+            s.session.gameTimes};
+}
+
+void ServerCore::restoreStanding(int slot, const Standing& standing)
 {
     // Given to a new login only, never added to a standing it already has.
     ConnectionSlot& s = m_slots[slot];
-    s.score = standing.score;
-    s.hasDrawn = standing.hasDrawn;
-    BroadcastFrame(msg::Build(s2c::PointsChg, {NumberText(s.connectionId), NumberText(s.score)}), -1);
+    s.standing = standing;
+    BroadcastFrame(
+        msg::Build(s2c::PointsChg, {NumberText(s.session.connectionId), NumberText(s.standing.score())}), -1);
 }
 
 QByteArray ServerCore::NewRejoinToken()
@@ -879,12 +860,12 @@ void ServerCore::onUserListRequest(int slot, const Fields&)
         if (!s.isLoggedIn())
             continue;
         QByteArrayView nickname =
-            QByteArrayView(s.nickname).first(std::min<qsizetype>(s.nickname.size(), s2c::kListedNickname));
+            QByteArrayView(s.profile.nickname).first(std::min<qsizetype>(s.profile.nickname.size(), s2c::kListedNickname));
         QByteArray adminNickname;
-        if (s.isAdmin)
+        if (s.session.isAdmin)
             nickname = adminNickname = QByteArray("@").append(nickname);
-        list.add({NumberChars(s.connectionId).view(), nickname, NumberChars(s.awayFlag).view(),
-                  NumberChars(s.score).view()});
+        list.add({NumberChars(s.session.connectionId).view(), nickname, NumberChars(s.profile.awayFlag).view(),
+                  NumberChars(s.standing.score()).view()});
     }
     for (const QByteArray& frame : list.take()) {
         if (!SendDATA(slot, frame))
@@ -895,9 +876,9 @@ void ServerCore::onUserListRequest(int slot, const Fields&)
     setRow(slot, QString(), Text(texts::kLoginSuccessful));
     m_game->sendGameRunning(slot);
     // Then the picture as it stands, once per connection.
-    if (m_slots[slot].pictureSent)
+    if (m_slots[slot].session.pictureSent)
         return;
-    m_slots[slot].pictureSent = true;
+    m_slots[slot].session.pictureSent = true;
     for (const QByteArray& frame : m_drawing.forNewcomer()) {
         if (!SendDATA(slot, frame))
             return;
@@ -906,7 +887,7 @@ void ServerCore::onUserListRequest(int slot, const Fields&)
 
 void ServerCore::onPong(int slot, const Fields&)
 {
-    m_slots[slot].pingPending = 0;
+    m_slots[slot].session.pingPending = 0;
     RestartPingTimer(slot, kPingIntervalMs);
 }
 
@@ -963,9 +944,9 @@ void ServerCore::kickUser(std::int32_t connectionId, const QByteArray& reason)
         return;
     const QByteArray cut = msg::Cut(s2c::KickOp, s2c::field::kText, reason);
     ConnectionSlot& s = m_slots[slot];
-    s.loginState = kRefused;
-    s.quitReason = texts::kKickedByOperator + cut;
-    BroadcastFrame(msg::Build(s2c::Notice, {s.nickname + texts::kKickedBySeverOperator + cut}), -1);
+    s.session.loginState = kRefused;
+    s.session.quitReason = texts::kKickedByOperator + cut;
+    BroadcastFrame(msg::Build(s2c::Notice, {s.profile.nickname + texts::kKickedBySeverOperator + cut}), -1);
     SendDATA(slot, msg::Build(s2c::KickOp, {cut}));
 }
 

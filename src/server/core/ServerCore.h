@@ -176,7 +176,7 @@ private:
     void CloseSlot(int slot);
     // What the server offers after "PASSOK" (see Extensions.h).
     ext::Entries extensionOffer(const ConnectionSlot& s) const;
-    void restoreStanding(int slot, RejoinMemory::Standing standing);
+    void restoreStanding(int slot, const Standing& standing);
     static QByteArray NewRejoinToken();
     bool isFailing(int slot) const;
     // The slot's output failed: it is closed when the event ends.
@@ -190,7 +190,8 @@ private:
     bool isOpen(int slot, std::int32_t connectionId) const;
 
     // GameRoom, for the game engine.
-    SlotTable& players() override { return m_slots; }
+    std::vector<Player> players() override;
+    Player player(int slot) override;
     bool send(int slot, QByteArrayView frame) override { return SendDATA(slot, frame); }
     void broadcast(QByteArrayView frame, int exceptedSlot) override { BroadcastFrame(frame, exceptedSlot); }
     void setStatus(int slot, const QString& status) override { setRow(slot, QString(), status); }

@@ -38,11 +38,11 @@ wUserInfo::wUserInfo(const ConnectionSlot& slot, QWidget* parent)
     setWindowTitle(console::kUserInfoCaption);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    txtPlayerName = ReadOnlyBox(this, "txtPlayerName", slot.nickname, "User's (nick)name..", true);
-    txtAge = ReadOnlyBox(this, "txtAge", QByteArray::number(slot.age), "Player's age..", true);
-    txtLocation = ReadOnlyBox(this, "txtLocation", slot.location, "User's geographical location..");
-    txtHomepage = ReadOnlyBox(this, "txtHomepage", slot.homepage, "User's homepage..");
-    txtQuote = ReadOnlyBox(this, "txtQuote", slot.quote, "User's quote..");
+    txtPlayerName = ReadOnlyBox(this, "txtPlayerName", slot.profile.nickname, "User's (nick)name..", true);
+    txtAge = ReadOnlyBox(this, "txtAge", QByteArray::number(slot.profile.age), "Player's age..", true);
+    txtLocation = ReadOnlyBox(this, "txtLocation", slot.profile.location, "User's geographical location..");
+    txtHomepage = ReadOnlyBox(this, "txtHomepage", slot.profile.homepage, "User's homepage..");
+    txtQuote = ReadOnlyBox(this, "txtQuote", slot.profile.quote, "User's quote..");
 
     optMale = new QRadioButton("Male", this);
     optMale->setObjectName("optMale");
@@ -50,7 +50,7 @@ wUserInfo::wUserInfo(const ConnectionSlot& slot, QWidget* parent)
     optFemale = new QRadioButton("Female", this);
     optFemale->setObjectName("optFemale");
     optFemale->setToolTip("User is female..");
-    (slot.gender == "Male" ? optMale : optFemale)->setChecked(true);
+    (slot.profile.gender == "Male" ? optMale : optFemale)->setChecked(true);
     optMale->setEnabled(false);
     optFemale->setEnabled(false);
 

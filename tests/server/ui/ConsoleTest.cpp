@@ -499,10 +499,10 @@ TEST_F(ConsoleTest, BytesReceivedCellsCatchUpWithTheCounts)
     ana.sendRaw(burst);
     ana.send("ULISTREQ", "-");
     ASSERT_TRUE(ana.waitFor("ULISTEND"));
-    const std::int64_t anaBytes = core.slotTable()[core.slotOf(ana.id())].bytesReceived;
+    const std::int64_t anaBytes = core.slotTable()[core.slotOf(ana.id())].session.bytesReceived;
     ASSERT_GT(anaBytes, 999);
     EXPECT_TRUE(shows(1, anaBytes)) << rowOf(1)->text(4).toStdString();
-    EXPECT_TRUE(shows(2, core.slotTable()[core.slotOf(bob.id())].bytesReceived));
+    EXPECT_TRUE(shows(2, core.slotTable()[core.slotOf(bob.id())].session.bytesReceived));
     EXPECT_TRUE(shows(0, core.totalBytesReceived()));
 
     // A row that leaves before its count is shown takes the count with it.
