@@ -205,6 +205,10 @@ TEST_F(HeadlessServer, PlaysAGameReloadsOnHangupAndTellsEveryoneOnTerminate)
         EXPECT_LT(at("ENDOFROUND"), at("WINNER"));
         EXPECT_EQ(player->received("WINNER"), QByteArray::number(guesser.bot.connectionId()));
     }
+    // The finder's score as the players were told it; the artist has none.
+    const QByteArray found = guesser.received("POINTSCHG").value_or(QByteArray()).split('\x03').value(1);
+    const QByteArray annScore = annDraws ? QByteArray("0") : found;
+    const QByteArray bobScore = annDraws ? found : QByteArray("0");
 
     // SIGHUP reads Server.ini again, as "Reload Settings" does.
     writeServerName("After");
@@ -233,6 +237,11 @@ TEST_F(HeadlessServer, PlaysAGameReloadsOnHangupAndTellsEveryoneOnTerminate)
         QStringLiteral("[Connections] Master socket ready and waiting for incoming connections..."),
         QStringLiteral("[Connections] Players with a browser open http://127.0.0.1:2021/"),
         connected, connected,
+        QStringLiteral("[General] The game is over. Final scores: Ann (ID %1) %2, Bob (ID %3) %4.")
+            .arg(ann.bot.connectionId())
+            .arg(QString::fromLatin1(annScore))
+            .arg(bob.bot.connectionId())
+            .arg(QString::fromLatin1(bobScore)),
         QStringLiteral("[General] Server details and settings reloaded."),
         connected,
     };

@@ -314,6 +314,11 @@ TEST_F(Game, FiveRoundsThenTheWinnerAndTheNextGame)
     EXPECT_EQ(take(a), Frames{"RESETSCORES -"});
     EXPECT_EQ(timeOf(b, "WINNER 100001"), winnerAt);
     EXPECT_EQ(core->slotTable()[b].standing.score(), 0);
+    // The operator's log keeps the scores the reset took, as the players saw them, once a game.
+    EXPECT_GE(timeOf(a, "POINTSCHG 100001|198"), 0);
+    EXPECT_EQ(fx.logTexts(LogKind::General)
+                  .count(QStringLiteral("The game is over. Final scores: ann (ID 100000) 0, bob (ID 100001) 198.")),
+              1) << fx.logTexts(LogKind::General).join('\n').toStdString();
     run(8000);
     EXPECT_EQ(timeOf(a, "NEWROUND 1"), winnerAt + 8000);
     EXPECT_EQ(take(a).front(), "NEWROUND 1");

@@ -112,6 +112,14 @@ void GameEngine::ClearAllScores()
     }
 }
 
+void GameEngine::LogFinalScores()
+{
+    QList<texts::FinalScore> scores;
+    for (const GameRoom::Player& p : m_room.players())
+        scores.append({p.nickname, p.id, p.standing.score()});
+    m_room.log(LogKind::General, LogIcon::Information, texts::GameOver(scores));
+}
+
 std::optional<std::int32_t> GameEngine::FindWinner()
 {
     std::optional<GameRoom::Player> winner;
@@ -324,6 +332,7 @@ void GameEngine::GameTimeTick()
         m_currentRound = 0;
         if (const auto winner = FindWinner())
             m_room.broadcast(msg::Build(s2c::Winner, {NumberText(*winner)}), -1);
+        LogFinalScores();
         ClearAllScores();
         m_room.forgetLeftScores();
         m_room.broadcast(msg::Build(s2c::ResetScores), -1);

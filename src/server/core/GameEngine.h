@@ -114,6 +114,8 @@ private:
     void ClearAllScores();
     // The connection ID of the highest score; on a tie the earlier slot.
     std::optional<std::int32_t> FindWinner();
+    // The General log's line at a game's end, before the scores go back to 0.
+    void LogFinalScores();
     void DealNewWord(bool announceRound);
     // Offers the artist a choice when its client takes one, with `word`
     // first; false when the word is to be set at once.

@@ -12,6 +12,7 @@
 #include "server/core/Standing.h"
 #include "shared/Extensions.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
@@ -35,6 +36,7 @@ public:
     struct Player {
         int slot;
         std::int32_t id;
+        QByteArray nickname;
         bool away;
         Standing& standing;
         // What its client named of the extension offer, and the round times

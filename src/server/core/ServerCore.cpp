@@ -831,8 +831,8 @@ std::vector<GameRoom::Player> ServerCore::players()
 GameRoom::Player ServerCore::player(int slot)
 {
     ConnectionSlot& s = m_slots[slot];
-    return {slot, s.session.connectionId, s.profile.awayFlag != 0, s.standing, s.session.extensions,
-            s.session.gameTimes};
+    return {slot,       s.session.connectionId, s.profile.nickname, s.profile.awayFlag != 0,
+            s.standing, s.session.extensions,   s.session.gameTimes};
 }
 
 void ServerCore::restoreStanding(int slot, const Standing& standing)

@@ -3,6 +3,8 @@
 #include "server/core/FloodControl.h"
 #include "shared/Text.h"
 
+#include <QStringList>
+
 namespace dv::texts {
 
 namespace {
@@ -129,6 +131,14 @@ QString OffTurnDrawing(int frames, int players)
     return QStringLiteral("%1 drawing frame(s) from %2 player(s) other than the artist were not relayed this round.")
         .arg(frames)
         .arg(players);
+}
+
+QString GameOver(const QList<FinalScore>& scores)
+{
+    QStringList entries;
+    for (const FinalScore& entry : scores)
+        entries << QStringLiteral("%1 (ID %2) %3").arg(Shown(entry.nickname)).arg(entry.id).arg(entry.score);
+    return QStringLiteral("The game is over. Final scores: ") + entries.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 QString ChatLine(const QByteArray& nickname, const QByteArray& text)

@@ -97,6 +97,13 @@ QString PasswordLockout(const QString& ipAddress);
 QString LoginLockedOut(const QString& name, const QString& ipAddress);
 // Drawing from players other than the artist during a round, not relayed.
 QString OffTurnDrawing(int frames, int players);
+// A game's end: every player in the room with its final score.
+struct FinalScore {
+    QByteArray nickname;
+    std::int32_t id;
+    std::int32_t score;
+};
+QString GameOver(const QList<FinalScore>& scores);
 QString ChatLine(const QByteArray& nickname, const QByteArray& text);
 QString ScanFailed(int number, const QString& description);
 // "NOTICE" when no chosen word list gives a word: names the lists.
