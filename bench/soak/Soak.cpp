@@ -14,9 +14,10 @@
 //
 // Checked: every stroke a steady bot (one that never drops) drew reached
 // every other steady bot, whole and in order; no steady bot and not the slow
-// reader was dropped; at each game's end the steady bots agree on every
-// score and the winner holds the highest. Reported every 30 s and at the
-// end: the server's resident memory and CPU time, and the size of its log.
+// reader was dropped; at each game's end every steady bot's scores, as its
+// "POINTSCHG" frames left them, are the final scores in the server's log,
+// and the winner holds the highest. Reported every 30 s and at the end: the
+// server's resident memory and CPU time, and the size of its log.
 
 #include "bot/Bot.h"
 #include "shared/Constants.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,11 +86,13 @@ public:
     bool closed = false;
 };
 
+using Scores = std::map<qint64, qint64>; // by connection ID
+
 struct Stats {
     long long strokesSent = 0;
     long long strokeErrors = 0; // a gap or a reorder seen by a steady bot
     long long gameEnds = 0;
-    long long scoreMismatches = 0;
+    long long scoreMismatches = 0; // a bot's view of a game's end that is not the server's
     long long steadyDrops = 0;
     long long rejoins = 0;
     long long churned = 0;
@@ -102,7 +106,38 @@ struct Player {
     bool leaving = false;          // we dropped it on purpose
     std::map<qint64, long long> lastSeq; // by drawing artist's id
     long long seq = 0;             // strokes this bot drew
-    std::vector<std::map<qint64, qint64>> gameEnds; // the scores it saw at each "WINNER"
+    std::vector<Scores> gameEnds; // the scores it saw at each "WINNER"
+};
+
+// The server's log line at a game's end names every player with its ID and
+// final score.
+class ServerLog {
+public:
+    void take(const QByteArray& bytes)
+    {
+        size += bytes.size();
+        m_partial += bytes;
+        qsizetype end;
+        while ((end = m_partial.indexOf('\n')) >= 0) {
+            const QByteArray line = m_partial.left(end);
+            m_partial.remove(0, end + 1);
+            const qsizetype at = line.indexOf(kGameOver);
+            if (at < 0)
+                continue;
+            static const QRegularExpression entry(QStringLiteral("\\(ID (\\d+)\\) (-?\\d+)"));
+            Scores scores;
+            for (const QRegularExpressionMatch& m : entry.globalMatch(QString::fromUtf8(line.mid(at))))
+                scores[m.captured(1).toLongLong()] = m.captured(2).toLongLong();
+            gameEnds.push_back(std::move(scores));
+        }
+    }
+
+    static constexpr char kGameOver[] = "The game is over. Final scores: ";
+    qint64 size = 0;
+    std::vector<Scores> gameEnds;
+
+private:
+    QByteArray m_partial;
 };
 
 long long ProcValue(qint64 pid, const char* file, const QByteArray& key)
@@ -150,8 +185,8 @@ int main(int argc, char** argv)
     QFile::copy(parser.value("server"), dir.filePath("Doodlevox_Server"));
     QProcess server;
     server.setWorkingDirectory(dir.path());
-    qint64 logBytes = 0;
-    QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { logBytes += server.readAllStandardOutput().size(); });
+    ServerLog log;
+    QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { log.take(server.readAllStandardOutput()); });
     server.start(dir.filePath("Doodlevox_Server"), {"--headless"});
     if (!server.waitForStarted(10000)) {
         std::fprintf(stderr, "soak: the server did not start\n");
@@ -159,7 +194,7 @@ int main(int argc, char** argv)
     }
     QElapsedTimer started;
     started.start();
-    while (started.elapsed() < 10000 && logBytes == 0)
+    while (started.elapsed() < 10000 && log.size == 0)
         app.processEvents(QEventLoop::WaitForMoreEvents, 100);
     const qint64 pid = server.processId();
 
@@ -199,7 +234,7 @@ int main(int argc, char** argv)
             if (command != "WINNER" || !me.steady)
                 return;
             // Each steady bot notes the scores as it saw them at each game's end.
-            std::map<qint64, qint64> scores;
+            Scores scores;
             for (const auto& entry : me.bot->session().players())
                 scores[entry.id] = entry.score;
             const qint64 winner = data.toLongLong();
@@ -303,38 +338,45 @@ int main(int argc, char** argv)
     });
     churns.start(5);
 
-    // The steady bots agree on every game's scores; counted once per game.
+    // Every steady bot saw each game end with the server's final scores.
+    // A game is compared once all of them and the server's log have it; at
+    // the last report one the bots saw and the log never told counts against.
     std::size_t gamesCompared = 0;
-    auto compareGames = [&] {
-        std::size_t common = players[0].gameEnds.size();
+    auto compareGames = [&](bool last) {
+        std::size_t seen = players[0].gameEnds.size();
         for (int j = 1; j < kSteady; ++j)
-            common = std::min(common, players[std::size_t(j)].gameEnds.size());
-        for (; gamesCompared < common; ++gamesCompared) {
+            seen = std::min(seen, players[std::size_t(j)].gameEnds.size());
+        for (; gamesCompared < std::min(seen, log.gameEnds.size()); ++gamesCompared) {
             ++stats.gameEnds;
-            for (int j = 1; j < kSteady; ++j) {
-                if (players[std::size_t(j)].gameEnds[gamesCompared] != players[0].gameEnds[gamesCompared])
+            for (int j = 0; j < kSteady; ++j) {
+                if (players[std::size_t(j)].gameEnds[gamesCompared] != log.gameEnds[gamesCompared])
                     ++stats.scoreMismatches;
             }
         }
+        if (last && seen > log.gameEnds.size())
+            stats.scoreMismatches += qint64(seen - log.gameEnds.size());
     };
 
     // The report.
     std::printf("minute  rss_kib  cpu_s  log_bytes  strokes  stroke_errors  games  score_mismatches  "
                 "steady_drops  rejoins  slow_reader  churned\n");
-    auto report = [&] {
-        compareGames();
+    auto report = [&](bool last) {
+        compareGames(last);
         std::printf("%6.1f  %7lld  %5.1f  %9lld  %7lld  %13lld  %5lld  %16lld  %12lld  %7lld  %11s  %7lld\n",
                     double(started.elapsed()) / 60000, ProcValue(pid, "status", "VmRSS:"), CpuSeconds(pid),
-                    logBytes, stats.strokesSent, stats.strokeErrors, stats.gameEnds, stats.scoreMismatches,
+                    log.size, stats.strokesSent, stats.strokeErrors, stats.gameEnds, stats.scoreMismatches,
                     stats.steadyDrops, stats.rejoins, slow.closed ? "dropped" : "connected", stats.churned);
         std::fflush(stdout);
     };
     QTimer reports;
-    QObject::connect(&reports, &QTimer::timeout, report);
+    QObject::connect(&reports, &QTimer::timeout, [&] { report(false); });
     reports.start(30000);
     QTimer::singleShot(runMs, &app, &QCoreApplication::quit);
     app.exec();
-    report();
+    // What the server logged of a game that ended in the last moment.
+    server.waitForReadyRead(2000);
+    log.take(server.readAllStandardOutput());
+    report(true);
     server.terminate();
     server.waitForFinished(10000);
     const bool ok = stats.strokeErrors == 0 && stats.scoreMismatches == 0 && stats.steadyDrops == 0 && !slow.closed;
