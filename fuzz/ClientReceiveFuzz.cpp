@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzRandom random;
     dv::client::ClientSession session(transport, view, clock, random);
     dv::client::DrawingPad& pad = session.pad();
-    session.settingsPath = SettingsPath();
-    session.profileNickname = "me";
+    session.state().LoadSettings(SettingsPath());
+    session.state().SetNickname("me");
     Connect(session, transport);
 
     std::size_t at = 0;
@@ -142,10 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             session.OnError(amount % 2 ? 10061 : 10000 + amount, QStringLiteral("error"));
             break;
         case 7:
-            session.RequestUserInfo(SomePlayer(session, amount));
+            session.room().RequestUserInfo(SomePlayer(session, amount));
             break;
         case 8:
-            session.KickUser(SomePlayer(session, amount), "out");
+            session.room().KickUser(SomePlayer(session, amount), "out");
             break;
         case 9:
             session.Disconnect();
@@ -171,9 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else if (amount < 120)
                 pad.PalettePress(int(amount % 26) - 1);
             else if (amount < 130)
-                session.ResetDrawingTools();
+                session.padLink().ResetDrawingTools();
             else
-                session.CustomColourChosen(QColor::fromRgb(amount * 0x10101u));
+                session.padLink().CustomColourChosen(QColor::fromRgb(amount * 0x10101u));
             break;
         default:
             clock.advance(std::int64_t(amount) * 50);

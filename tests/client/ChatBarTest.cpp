@@ -55,10 +55,12 @@ protected:
     {
         server.send(msg::Build(s2c::Say, {"100000", text}));
         const QString line = "<HOST>: " + QString::fromLatin1(text);
-        (void)QTest::qWaitFor([&] {
-            const Transcript& shown = session().transcript();
-            return shown.lineText(shown.lineCount() - 1) == line;
-        }, kWaitMs);
+        (void)QTest::qWaitFor(
+            [&] {
+                const Transcript& shown = session().chat().transcript();
+                return shown.lineText(shown.lineCount() - 1) == line;
+            },
+            kWaitMs);
     }
     void type(QLineEdit* input, const QString& text)
     {
@@ -79,7 +81,7 @@ TEST_F(ChatBar, FloatsAndDocksWithTheLinesBeforeDuringAndAfter)
     EXPECT_TRUE(main().mCHATBAR_KEEPONTOP->isChecked());
     EXPECT_FALSE(main().mCHATBAR_KEEPONTOP->isEnabled());
     say("before");
-    const QStringList before = Lines(session().transcript());
+    const QStringList before = Lines(session().chat().transcript());
 
     QPointer<wChatBar> bar = floatBar();
     ASSERT_TRUE(bar);
@@ -103,7 +105,7 @@ TEST_F(ChatBar, FloatsAndDocksWithTheLinesBeforeDuringAndAfter)
     Snapshot(&main(), "wMain-floating");
 
     say("during");
-    EXPECT_EQ(Lines(session().transcript()), before + QStringList({"<HOST>: during"}));
+    EXPECT_EQ(Lines(session().chat().transcript()), before + QStringList({"<HOST>: during"}));
     EXPECT_TRUE(bar->rtbChat->toPlainText().endsWith("<HOST>: during"));
     EXPECT_FALSE(main().rtbChat->toPlainText().contains("during"));
 
@@ -117,7 +119,8 @@ TEST_F(ChatBar, FloatsAndDocksWithTheLinesBeforeDuringAndAfter)
     EXPECT_GT(main().rtbChat->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(main().rtbChat->viewport()->rect().contains(main().rtbChat->cursorRect()));
     say("after");
-    EXPECT_EQ(Lines(session().transcript()), before + QStringList({"<HOST>: during", "<HOST>: after"}));
+    EXPECT_EQ(Lines(session().chat().transcript()),
+              before + QStringList({"<HOST>: during", "<HOST>: after"}));
     EXPECT_EQ(main().rtbChat->textCursor().position(), main().rtbChat->document()->characterCount() - 1);
     // The docked layout follows the docked height again.
     EXPECT_EQ(main().txtChat->geometry().bottom(), main().centralWidget()->height() - 22 + 20);
@@ -270,13 +273,13 @@ TEST_F(ChatBar, CloseBoxDocksAndTheMainWindowClosesTheBar)
     QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), kWaitMs);
     EXPECT_FALSE(main().mCHATBAR_FLOAT->isChecked());
     EXPECT_FALSE(main().mCHATBAR_KEEPONTOP->isEnabled());
-    EXPECT_FALSE(session().chatBarFloats());
+    EXPECT_FALSE(session().chat().chatBarFloats());
     EXPECT_EQ(client.lastLine(), "<HOST>: kept");
 
     bar = floatBar();
     main().close();
     QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), kWaitMs);
-    EXPECT_FALSE(session().chatBarFloats());
+    EXPECT_FALSE(session().chat().chatBarFloats());
 }
 
 TEST_F(ChatBar, ClearWhileFloatingEmptiesOnlyTheHiddenTranscript)
@@ -315,7 +318,7 @@ TEST_F(ChatBar, LinesFromTheBarGoOutOnceAndShareTheRepeatGuard)
     type(main().txtChat, "hello");
     type(main().txtChat, "hello");
     type(bar->txtChat, "hello");
-    Transcript& shown = session().transcript();
+    Transcript& shown = session().chat().transcript();
     EXPECT_EQ(shown.lineText(shown.lineCount() - 1), "<SYSTEM>: You cannot send the same text more than 3 times in a row.");
     type(bar->txtChat, "different");
     ASSERT_TRUE(server.waitFor("SAY"));
@@ -336,7 +339,7 @@ TEST_F(ChatBar, InputIsOffWhileThisPlayerDrawsAndOnAgainAtTheEndOfARoundOrGame)
     EXPECT_TRUE(bar->txtChat->isEnabled());
     for (const QByteArray& end : {msg::Build(s2c::EndOfRound, {"apple"}), msg::Build(s2c::Winner, {"100000"})}) {
         SCOPED_TRACE(end.left(end.indexOf('\x02')).constData());
-        session().SetArtist(100001);  // this player draws
+        session().room().SetArtist(100001); // this player draws
         EXPECT_FALSE(main().txtChat->isEnabled());
         EXPECT_FALSE(bar->txtChat->isEnabled());
         server.send(end);

@@ -43,7 +43,7 @@ protected:
     // it added to the transcript.
     QList<Line> enter(const QString& text)
     {
-        Transcript& visible = session.transcript();
+        Transcript& visible = session.chat().transcript();
         const int before = visible.lineCount();
         const bool wasEmpty = visible.document().isEmpty();
         input.Enter(text);
@@ -221,7 +221,7 @@ TEST_F(ChatCommands, NickTakesWordOneWhole)
         transport.sent.clear();
         EXPECT_EQ(enter(c.typed),
                   QList<Line>{Black("<SYSTEM>: Your nickname has now been changed to " + QString(c.sent) + ".")});
-        EXPECT_EQ(session.profileNickname, c.profile);
+        EXPECT_EQ(session.state().nickname(), c.profile);
         ASSERT_EQ(sent().size(), 1);
         EXPECT_EQ(sent()[0].command, "NICKCHG");
         EXPECT_EQ(sent()[0].data, c.sent);
@@ -234,7 +234,7 @@ TEST_F(ChatCommands, NickRefusedOrMissing)
     EXPECT_EQ(enter("/nick xADMINx"),
               QList<Line>{Black("<SYSTEM>: Sorry, but you cannot use this nickname. Please choose another.")});
     EXPECT_EQ(enter("/nick"), QList<Line>{Black("<SYSTEM>: Syntax is /NICK your_new_nickname. No spaces.")});
-    EXPECT_EQ(session.profileNickname, "Painter");
+    EXPECT_EQ(session.state().nickname(), "Painter");
     EXPECT_TRUE(transport.sent.isEmpty());
     EXPECT_EQ(reservedBoxes, 0);
 }
@@ -296,7 +296,7 @@ TEST_F(ChatCommands, ConnectStartsAConnectionAndLeavesThePadAlone)
 
 TEST_F(ChatCommands, ConnectWithAReservedNicknameOnlyShowsTheBox)
 {
-    session.profileNickname = "un-named";
+    session.state().SetNickname("un-named");
     EXPECT_TRUE(enter("/connect game.example").isEmpty());
     EXPECT_EQ(reservedBoxes, 1);
     EXPECT_TRUE(transport.remote.isEmpty());
@@ -319,25 +319,25 @@ TEST_F(ChatCommands, QuitSaysGoodbyeWhenConnected)
 TEST_F(ChatCommands, ClearEmptiesTheTranscript)
 {
     for (const char* typed : {"/clear", "/CLS"}) {
-        session.AddChatLine("System", "something", colour::kBlack);
+        session.chat().AddChatLine("System", "something", colour::kBlack);
         enter(typed);
-        EXPECT_TRUE(session.transcript().document().isEmpty()) << typed;
+        EXPECT_TRUE(session.chat().transcript().document().isEmpty()) << typed;
     }
-    session.AddChatLine("System", "after", colour::kBlack);
-    EXPECT_EQ(session.transcript().lineCount(), 1);
+    session.chat().AddChatLine("System", "after", colour::kBlack);
+    EXPECT_EQ(session.chat().transcript().lineCount(), 1);
 }
 
 TEST_F(ChatCommands, ClearWhileTheChatBarFloatsLeavesNoTrace)
 {
-    session.AddChatLine("System", "before", colour::kBlack);
-    session.FloatChatBar();
-    session.AddChatLine("System", "floating", colour::kBlack);
+    session.chat().AddChatLine("System", "before", colour::kBlack);
+    session.chat().FloatChatBar();
+    session.chat().AddChatLine("System", "floating", colour::kBlack);
     enter("/clear");
-    ASSERT_EQ(session.transcript().lineCount(), 2);
-    EXPECT_EQ(session.transcript().lineText(1), "<SYSTEM>: floating");
-    session.DockChatBar();
-    ASSERT_EQ(session.transcript().lineCount(), 2);
-    EXPECT_EQ(session.transcript().lineText(0), "<SYSTEM>: before");
+    ASSERT_EQ(session.chat().transcript().lineCount(), 2);
+    EXPECT_EQ(session.chat().transcript().lineText(1), "<SYSTEM>: floating");
+    session.chat().DockChatBar();
+    ASSERT_EQ(session.chat().transcript().lineCount(), 2);
+    EXPECT_EQ(session.chat().transcript().lineText(0), "<SYSTEM>: before");
 }
 
 TEST_F(ChatCommands, DebugRightAfterStartAndInARoom)
@@ -352,7 +352,7 @@ TEST_F(ChatCommands, DebugRightAfterStartAndInARoom)
     EXPECT_EQ(enter("/debug"), atStart);
 
     logIn(100001);  // the message of the day is "Welcome!"
-    session.FloatChatBar();
+    session.chat().FloatChatBar();
     const QList<Line> lines = enter("/Debug");
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[2], Black("<SYSTEM>: ChatBar\t\t = True"));

@@ -33,7 +33,7 @@ struct ConfiguredClient : TestClient {
 
     QColor lastColour()
     {
-        QTextCursor cursor(&session().transcript().document());
+        QTextCursor cursor(&session().chat().transcript().document());
         cursor.movePosition(QTextCursor::End);
         return cursor.charFormat().foreground().color();
     }
@@ -89,9 +89,9 @@ TEST(ChatWindow, TypedLinesGoOutUpRecallsAndQuitSaysGoodbye)
 
     // Enter on an empty box does nothing at all.
     txtChat->clear();
-    const int lines = client.session().transcript().lineCount();
+    const int lines = client.session().chat().transcript().lineCount();
     QTest::keyClick(txtChat, Qt::Key_Return);
-    EXPECT_EQ(client.session().transcript().lineCount(), lines);
+    EXPECT_EQ(client.session().chat().transcript().lineCount(), lines);
 
     // With default switches only the join sounds; key presses stay silent.
     server.send(msg::Build(s2c::Join, {"100002", "Guest", "0"}));
@@ -146,14 +146,14 @@ TEST(ChatWindow, SoundSwitchesFromTheSettings)
 TEST(ChatWindow, MissingSoundsAreSilentAndUnknownEventsAreNamed)
 {
     ConfiguredClient client("[Sounds]\nEvent - Key Click=1\n");
-    const int lines = client.session().transcript().lineCount();
+    const int lines = client.session().chat().transcript().lineCount();
     QTemporaryDir noSounds;
     SetProgramDirForTesting(noSounds.path());
     client.main().audio().PlaySoundEvent(SoundEvent::Join);
     client.main().audio().PlaySoundEvent(SoundEvent::KeyClick);
     SetProgramDirForTesting({});
     EXPECT_TRUE(client.played.isEmpty());
-    EXPECT_EQ(client.session().transcript().lineCount(), lines);
+    EXPECT_EQ(client.session().chat().transcript().lineCount(), lines);
 
     client.main().audio().PlaySoundEvent(static_cast<SoundEvent>(6));
     EXPECT_EQ(client.lastLine(), "<PLAYSOUND>: An unknown sound event was passed: 6.");
@@ -166,12 +166,12 @@ TEST(ChatWindow, TheRealPlayerReturnsAtOnceAndSaysNothing)
     // Whether or not this machine has an audio device.
     ConfiguredClient client("[Sounds]\nEvent - Key Click=1\nEvent - Mouse Click=1\n");
     client.main().audio().setPlayerForTesting(nullptr);
-    const int lines = client.session().transcript().lineCount();
+    const int lines = client.session().chat().transcript().lineCount();
     for (SoundEvent event :
          {SoundEvent::Join, SoundEvent::KeyClick, SoundEvent::KeyClick, SoundEvent::MouseClick, SoundEvent::Join})
         client.main().audio().PlaySoundEvent(event);
     ASSERT_TRUE(dv::test::PostedEventsHandled());
-    EXPECT_EQ(client.session().transcript().lineCount(), lines);
+    EXPECT_EQ(client.session().chat().transcript().lineCount(), lines);
 }
 
 // ---- the version check ---------------------------------------------------------------------------
@@ -225,7 +225,7 @@ TEST_F(VersionCheckMenu, NewerVersionOffersTheDownloadPage)
     test::HttpResponder web(test::HttpResponse("100000"));
     ConfiguredClient client(Links(web.port()));
     client.dialogs.yesNo = {true};
-    const int lines = client.session().transcript().lineCount();
+    const int lines = client.session().chat().transcript().lineCount();
     check(client);
     ASSERT_EQ(client.dialogs.boxes.size(), 1);
     EXPECT_EQ(client.dialogs.boxes[0].title, "New version available..");
@@ -233,7 +233,7 @@ TEST_F(VersionCheckMenu, NewerVersionOffersTheDownloadPage)
                                             "Would you like to be taken to the download page?");
     EXPECT_EQ(opened, QStringList{"http://download.example/quillhaus/prods/downloads/index.html"});
     EXPECT_TRUE(client.main().isMinimized());
-    EXPECT_EQ(client.session().transcript().lineCount(), lines);
+    EXPECT_EQ(client.session().chat().transcript().lineCount(), lines);
 }
 
 TEST_F(VersionCheckMenu, UnreachableHostIsReportedAndTheGameConnectionStays)

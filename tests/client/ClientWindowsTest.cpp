@@ -95,7 +95,7 @@ TEST_F(ClientWindows, FirstStartWithoutSettingsOffersAProfileAndStaysOffline)
     EXPECT_EQ(w.profileEditor(), nullptr);  // answered No
 
     EXPECT_EQ(w.windowTitle(), "Doodlevox - Client v0.99 (build#305) Beta");
-    EXPECT_TRUE(client.session().transcript().lineText(0).startsWith("  Doodlevox v0.99"));
+    EXPECT_TRUE(client.session().chat().transcript().lineText(0).startsWith("  Doodlevox v0.99"));
     EXPECT_TRUE(client.lastLine().startsWith("<SYSTEM>: Please note that this is an early beta release"));
     ExpectPhase(w, {true, false, true, true, false, false, true});
     EXPECT_EQ(w.cmdStartGameSkipGo->text(), "Setup Game...");
@@ -148,9 +148,9 @@ TEST_F(ClientWindows, ProfileEditorRefusesReservedNamesAndSavesTheRest)
     f.txtLocation->setText("Harbour");
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.main().profileEditor() == nullptr; }, kWaitMs));
-    EXPECT_EQ(client.session().profileNickname, "Painter");
-    EXPECT_EQ(client.session().profileAge, 7.0f);
-    EXPECT_EQ(client.session().profileGender, "Female");
+    EXPECT_EQ(client.session().state().nickname(), "Painter");
+    EXPECT_EQ(client.session().state().profile().profileAge, 7.0f);
+    EXPECT_EQ(client.session().state().profile().profileGender, "Female");
     EXPECT_EQ(INI::ReadValue("Player Information", "Age", "", client.settingsPath), "7");
     EXPECT_EQ(INI::ReadValue("Player Information", "Gender", "", client.settingsPath), "Female");
 
@@ -160,7 +160,7 @@ TEST_F(ClientWindows, ProfileEditorRefusesReservedNamesAndSavesTheRest)
     EXPECT_TRUE(editor->fraInformation->optGender[1]->isChecked());
     editor->fraInformation->txtPlayerName->setText("Other");
     QTest::mouseClick(editor->cmdCancel, Qt::LeftButton);
-    EXPECT_EQ(client.session().profileNickname, "Painter");
+    EXPECT_EQ(client.session().state().nickname(), "Painter");
     EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), "Painter");
 }
 
@@ -207,10 +207,10 @@ TEST_F(ClientWindows, ProfileEditorLeftOpenShowsANicknameChangedByCommand)
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(client.main().txtChat, "/nick Sketcher");
     QTest::keyClick(client.main().txtChat, Qt::Key_Return);
-    EXPECT_EQ(client.session().profileNickname, "Sketcher");
+    EXPECT_EQ(client.session().state().nickname(), "Sketcher");
     EXPECT_EQ(editor->fraInformation->txtPlayerName->text(), "Sketcher");
     QTest::mouseClick(editor->cmdOK, Qt::LeftButton);
-    EXPECT_EQ(client.session().profileNickname, "Sketcher");
+    EXPECT_EQ(client.session().state().nickname(), "Sketcher");
     EXPECT_EQ(INI::ReadValue("Player Information", "Nickname", "", client.settingsPath), "Sketcher");
 }
 
@@ -524,7 +524,9 @@ TEST_F(ClientWindows, UnloadStoresTheWindowAndTheProfile)
 {
     TestClient client;
     client.main().resize(client.main().width(), 400);  // lower than the rule allows
-    client.session().profileQuote = "Saved on exit";
+    Profile profile = client.session().state().profile();
+    profile.profileQuote = "Saved on exit";
+    client.session().state().SetProfile(profile);
     client.main().close();
     EXPECT_GE(INI::ReadValue("Window Metrics", "Main Height", "", client.settingsPath).toInt(), 8130);
     EXPECT_FALSE(INI::ReadValue("Window Metrics", "Main Top", "", client.settingsPath).isEmpty());

@@ -589,7 +589,7 @@ TEST_F(Replay, WidthPaletteAndIndicatorColour)
 
     // While the palette is disabled (another player draws), and nothing is sent.
     joinRoomOfTwo();
-    session.SetArtist(100000);
+    session.room().SetArtist(100000);
     ASSERT_FALSE(session.controls().fraPalette);
     const QColor line = pad().LineTool().colour;
     relay("PA", "5");

@@ -45,7 +45,7 @@ protected:
     // The colour of the message text of the newest line.
     QColor lastLineColour()
     {
-        const QTextBlock block = session.transcript().document().lastBlock();
+        const QTextBlock block = session.chat().transcript().document().lastBlock();
         QTextCursor cursor(block);
         cursor.setPosition(block.position() + block.length() - 1);
         return cursor.charFormat().foreground().color();
@@ -94,8 +94,8 @@ TEST_F(Game, AGuessersRoundFromNewRoundToEndOfRound)
     EXPECT_EQ(lastLineColour(), colour::kBlue);
     expectColours(kGreen, colour::kBlack, colour::kBlack);
     EXPECT_TRUE(padIsBlank());
-    EXPECT_EQ(session.artistUserId, kHost);
-    EXPECT_EQ(session.artistName, "Host");
+    EXPECT_EQ(session.room().artistUserId(), kHost);
+    EXPECT_EQ(session.room().artistName(), "Host");
     expectArtistControls(false);
     EXPECT_FALSE(controls().cmdStartGameSkipGo);
     EXPECT_EQ(controls().gameButtonColour, ButtonColour::Face);
@@ -143,9 +143,9 @@ TEST_F(Game, TheArtistKeepsItsWordSkipsOnceAndIsNamedInTheSkipLine)
     }
 
     transport.sent.clear();  // the tool resets' "PA" frames
-    EXPECT_FALSE(session.GameButtonClicked());  // skips: no setup
+    EXPECT_FALSE(session.room().GameButtonClicked()); // skips: no setup
     EXPECT_FALSE(controls().cmdStartGameSkipGo);
-    EXPECT_FALSE(session.GameButtonClicked());  // disabled now: nothing more goes out
+    EXPECT_FALSE(session.room().GameButtonClicked()); // disabled now: nothing more goes out
     ASSERT_EQ(transport.sentFrames().size(), 1);
     EXPECT_EQ(transport.sentFrames()[0].command, "SKIPWORD");
     EXPECT_EQ(transport.sentFrames()[0].data, "-");
@@ -184,7 +184,7 @@ TEST_F(Game, AJoinerDuringAGameSeesTheArtistAndTheHint)
     EXPECT_TRUE(padIsBlank());
     EXPECT_EQ(labels().labWord, "Sp...");
     expectArtistControls(false);
-    EXPECT_EQ(session.artistUserId, kHost);
+    EXPECT_EQ(session.room().artistUserId(), kHost);
 }
 
 TEST_F(Game, WinnerEndsTheGameAndScoresAreReset)
@@ -194,11 +194,12 @@ TEST_F(Game, WinnerEndsTheGameAndScoresAreReset)
     feed(msg::Build(s2c::PointsChg, {QByteArray::number(kGuest), "220"}));
     feed(msg::Build(s2c::PointsChg, {QByteArray::number(kHost), "180"}));
     feed(msg::Build(s2c::EndOfRound, {"Kite"}));
-    const int lines = session.transcript().lineCount();
+    const int lines = session.chat().transcript().lineCount();
     feed(msg::Build(s2c::Winner, {QByteArray::number(kGuest)}));
-    ASSERT_EQ(session.transcript().lineCount(), lines + 3);
-    EXPECT_EQ(session.transcript().lineText(lines), "<SYSTEM>: ----------");
-    EXPECT_EQ(session.transcript().lineText(lines + 1), "<SYSTEM>: The game is over and the winner is Guest - well done!");
+    ASSERT_EQ(session.chat().transcript().lineCount(), lines + 3);
+    EXPECT_EQ(session.chat().transcript().lineText(lines), "<SYSTEM>: ----------");
+    EXPECT_EQ(session.chat().transcript().lineText(lines + 1),
+              "<SYSTEM>: The game is over and the winner is Guest - well done!");
     EXPECT_EQ(lastLine(), "<SYSTEM>: Another game will be starting in 10 seconds!");
     EXPECT_EQ(lastLineColour(), colour::kBlue);
     EXPECT_EQ(labels().labRounds, "-");
@@ -222,7 +223,7 @@ TEST_F(Game, MessagesNamingAnUnknownIdChangeNothing)
 {
     feed(msg::Build(s2c::NewArtist, {QByteArray::number(kHost)}));
     feed(msg::Build(s2c::Hint, {"K"}));
-    const int lines = session.transcript().lineCount();
+    const int lines = session.chat().transcript().lineCount();
     const ControlStates before = controls();
     const RoomLabels labelsBefore = labels();
     drawSomething();
@@ -232,11 +233,11 @@ TEST_F(Game, MessagesNamingAnUnknownIdChangeNothing)
           msg::Build(s2c::Winner, {"999"})}) {
         feed(frame);
     }
-    EXPECT_EQ(session.transcript().lineCount(), lines);
+    EXPECT_EQ(session.chat().transcript().lineCount(), lines);
     EXPECT_EQ(controls(), before);
     EXPECT_EQ(labels(), labelsBefore);
     EXPECT_FALSE(padIsBlank());
-    EXPECT_EQ(session.artistUserId, kHost);
+    EXPECT_EQ(session.room().artistUserId(), kHost);
     expectColours(kGreen, colour::kBlack, colour::kBlack);
     for (std::int32_t id : {kHost, kMe, kGuest})
         EXPECT_EQ(players().Score(id), 0);
@@ -244,7 +245,7 @@ TEST_F(Game, MessagesNamingAnUnknownIdChangeNothing)
 
 TEST_F(Game, GameButtonOpensTheSetupWhenItIsNotTheSkipButton)
 {
-    EXPECT_FALSE(session.GameButtonClicked());  // disabled for the newcomer
+    EXPECT_FALSE(session.room().GameButtonClicked()); // disabled for the newcomer
     // Alone, then a second player arrives: the button becomes usable.
     feed(msg::Build(s2c::Part, {QByteArray::number(kGuest), "bye"}));
     feed(msg::Build(s2c::Part, {QByteArray::number(kHost), "bye"}));
@@ -253,16 +254,16 @@ TEST_F(Game, GameButtonOpensTheSetupWhenItIsNotTheSkipButton)
     feed(msg::Build(s2c::Join, {"100003", "Late", "0"}));
     EXPECT_TRUE(controls().cmdStartGameSkipGo);
     EXPECT_EQ(controls().gameButtonColour, ButtonColour::Green);
-    EXPECT_TRUE(session.GameButtonClicked());
+    EXPECT_TRUE(session.room().GameButtonClicked());
     EXPECT_FALSE(transport.sentWords().contains("SKIPWORD"));
 }
 
 TEST_F(Game, AutoSkipGoClickMarksTheOwnEntryAndTellsTheServer)
 {
-    session.AutoSkipGoClicked(true);
+    session.room().AutoSkipGoClicked(true);
     EXPECT_TRUE(players().IsAway(kMe));
-    EXPECT_TRUE(session.autoSkipGoChecked);
-    session.AutoSkipGoClicked(false);
+    EXPECT_TRUE(session.state().autoSkipGoChecked());
+    session.room().AutoSkipGoClicked(false);
     EXPECT_FALSE(players().IsAway(kMe));
     ASSERT_EQ(transport.sentFrames().size(), 2);
     EXPECT_EQ(transport.sentFrames()[0].command, "AWAY");
@@ -272,7 +273,7 @@ TEST_F(Game, AutoSkipGoClickMarksTheOwnEntryAndTellsTheServer)
 
 TEST_F(Game, WordListAnswersReachTheSetupWithoutTheirExtension)
 {
-    session.RequestWordLists();
+    session.room().RequestWordLists();
     for (const QByteArray& frame :
          msg::BuildGroups(s2c::WordList, {{"Animals.txt"}, {"Food.txt"}, {"My.txt.lists.txt"}}))
         feed(frame);
@@ -280,7 +281,7 @@ TEST_F(Game, WordListAnswersReachTheSetupWithoutTheirExtension)
     EXPECT_EQ(view.wordListEnds, 0);
     feed(msg::Build(s2c::WordListEnd));
     EXPECT_EQ(view.wordListEnds, 1);
-    session.RequestWordLists();
+    session.room().RequestWordLists();
     feed(msg::Build(s2c::NoWordLists));
     EXPECT_EQ(view.noWordListAnswers, 1);
 }

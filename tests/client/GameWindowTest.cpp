@@ -178,7 +178,7 @@ TEST_F(GameWindow, ControlsSwitchedOffDoNothing)
     for (QLineEdit* input : inputs)
         input->setText(QStringLiteral("kite"));
     server.send(msg::Build(s2c::NewArtist, {"100001"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().artistUserId == 100001; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().room().artistUserId() == 100001; }, kWaitMs));
     for (QLineEdit* input : inputs) {
         ASSERT_FALSE(input->isEnabled());
         QTest::keyClick(input, Qt::Key_Return);
@@ -196,8 +196,8 @@ TEST_F(GameWindow, LeftAloneMidGameEveryControlComesBack)
         SCOPED_TRACE(artist);
         server.sendAll({msg::Build(s2c::Join, {"100000", "Host", "0"}), msg::Build(s2c::Join, {"100002", "Guest", "0"}),
                         msg::Build(s2c::NewArtist, {artist})});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.session().artistUserId == QByteArray(artist).toInt(); },
-                                    kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return client.session().room().artistUserId() == QByteArray(artist).toInt(); }, kWaitMs));
         EXPECT_NE(w.fraPalette->isEnabled(), w.txtChat->isEnabled());
         // The others leave; the server stops the game without a word.
         server.sendAll({msg::Build(s2c::Part, {"100000", "bye"}), msg::Build(s2c::Part, {"100002", "bye"})});
@@ -398,7 +398,7 @@ TEST_F(GameWindow, NoWordListsBoxWaitsUntilTheDispatcherHasReturned)
     EXPECT_EQ(w.setupGameWindow()->labStatus->text(), "No wordlists available.");
     EXPECT_FALSE(w.setupGameWindow()->cmdStartGame->isEnabled());
     // Every frame handled once, in order.
-    Transcript& t = client.session().transcript();
+    Transcript& t = client.session().chat().transcript();
     QStringList tail;
     for (int line = t.lineCount() - 2; line < t.lineCount(); ++line)
         tail.append(t.lineText(line));

@@ -98,9 +98,9 @@ TEST(PadWindow, DragCutShortLeavesNoRubberBand)
         const char* cut;
         std::function<void(ClientSession&)> act;
     } cuts[] = {
-        {"switched off", [](ClientSession& s) { s.SetArtist(424242); }},
-        {"cleared", [](ClientSession& s) { s.ClearPad(); }},
-        {"tools reset", [](ClientSession& s) { s.ResetDrawingTools(); }},
+        {"switched off", [](ClientSession& s) { s.room().SetArtist(424242); }},
+        {"cleared", [](ClientSession& s) { s.padLink().ClearPad(); }},
+        {"tools reset", [](ClientSession& s) { s.padLink().ResetDrawingTools(); }},
     };
     for (const char* tool : {"LINE", "BOX", "CIRCLE"}) {
         for (const auto& cut : cuts) {
@@ -115,7 +115,7 @@ TEST(PadWindow, DragCutShortLeavesNoRubberBand)
             ASSERT_TRUE(pad.LineTool().visible || pad.BoxTool().visible || pad.CircleTool().visible);
 
             cut.act(client.session());
-            client.session().SetArtist(0);  // the pad on again, the button still held
+            client.session().room().SetArtist(0); // the pad on again, the button still held
             mouse.release({200, 150});
             const std::string what = std::string(tool) + ", " + cut.cut;
             EXPECT_FALSE(pad.LineTool().visible || pad.BoxTool().visible || pad.CircleTool().visible) << what;
@@ -372,9 +372,9 @@ TEST(PadWindow, CustomColourNoticeComesOnce)
     QTest::mouseClick(w.labColour, Qt::LeftButton);
     EXPECT_EQ(client.lastLine(), QStringLiteral("<SYSTEM>: Note that other users will not see the newly selected colour."));
     EXPECT_EQ(w.labColour->palette().color(QPalette::Window), teal);
-    const int lines = client.session().transcript().lineCount();
+    const int lines = client.session().chat().transcript().lineCount();
     QTest::mouseClick(w.labColour, Qt::LeftButton);
-    EXPECT_EQ(client.session().transcript().lineCount(), lines);
+    EXPECT_EQ(client.session().chat().transcript().lineCount(), lines);
     QTest::mouseClick(w.labColour, Qt::LeftButton);  // cancelled
     EXPECT_EQ(client.session().pad().pen().penColour, teal);
 }

@@ -127,7 +127,7 @@ TEST_F(Pictures, EveryFormatLoadsAtTheTopLeftAtItsOwnSize)
     for (const Case& c : cases) {
         session.pad().PointerPress(LeftButton, 300, 300);  // replaced by the picture
         const QString path = write(QLatin1String(c.name), c.bytes);
-        session.LoadPicture(path);
+        session.padLink().LoadPicture(path);
         EXPECT_EQ(lastLine(), QStringLiteral("<SYSTEM>: Loaded picture ") + path) << c.name;
         const QColor inside = QColor::fromRgb(pixel(c.inside.x(), c.inside.y()));
         EXPECT_GT(inside.red(), 200) << c.name;
@@ -141,13 +141,13 @@ TEST_F(Pictures, FailuresLeaveThePadAndSayWhy)
 {
     session.pad().PointerPress(LeftButton, 30, 30);
     const QImage before = session.pad().image();
-    session.LoadPicture(write(QStringLiteral("notes.txt"), "just some words\n"));
+    session.padLink().LoadPicture(write(QStringLiteral("notes.txt"), "just some words\n"));
     EXPECT_EQ(lastLine(), QStringLiteral("<SYSTEM>: There was an error loading the picture: Invalid fileformat. "
                                          "Only BMP, GIF, JPG, icon and Metafiles are supported."));
     // A metafile header with nothing playable behind it.
-    session.LoadPicture(write(QStringLiteral("broken.wmf"), RedWmf().left(40)));
+    session.padLink().LoadPicture(write(QStringLiteral("broken.wmf"), RedWmf().left(40)));
     EXPECT_TRUE(lastLine().endsWith(QLatin1String(text::kPictureInvalidFormat)));
-    session.LoadPicture(dir.filePath(QStringLiteral("missing.bmp")));
+    session.padLink().LoadPicture(dir.filePath(QStringLiteral("missing.bmp")));
     EXPECT_TRUE(lastLine().startsWith(QStringLiteral("<SYSTEM>: There was an error loading the picture: 5 - ")))
         << lastLine().toStdString();
     EXPECT_EQ(session.pad().image(), before);
@@ -157,7 +157,7 @@ TEST_F(Pictures, SaveAlwaysWritesABitmap)
 {
     session.pad().PointerPress(LeftButton, 30, 30);
     const QString path = dir.filePath(QStringLiteral("drawing.gif"));
-    session.SavePicture(path);
+    session.padLink().SavePicture(path);
     EXPECT_EQ(lastLine(), QStringLiteral("<SYSTEM>: Picture saved as ") + path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -165,7 +165,7 @@ TEST_F(Pictures, SaveAlwaysWritesABitmap)
     file.close();
     EXPECT_EQ(QImage(path, "bmp").convertToFormat(QImage::Format_RGB32), session.pad().image());
 
-    session.SavePicture(dir.filePath(QStringLiteral("no such folder/drawing.bmp")));
+    session.padLink().SavePicture(dir.filePath(QStringLiteral("no such folder/drawing.bmp")));
     EXPECT_TRUE(lastLine().startsWith(QStringLiteral("<SYSTEM>: There was an error saving the picture: [")))
         << lastLine().toStdString();
 }

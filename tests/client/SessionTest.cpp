@@ -54,9 +54,11 @@ TEST_F(Session, ConnectingDisablesThePadAndSaysWhere)
 
 TEST_F(Session, LoginSendsEachStepAfterTheServersReply)
 {
-    session.profileNickname = QByteArray(30, 'n');
-    session.profileAge = 100;
-    session.profileGender = "Female";
+    Profile profile;
+    profile.profileNickname = QByteArray(30, 'n');
+    profile.profileAge = 100;
+    profile.profileGender = "Female";
+    session.state().SetProfile(profile);
     session.ConnectToServer("127.0.0.1");
     transport.socketState = SocketState::Connected;
     session.OnConnect();
@@ -74,12 +76,12 @@ TEST_F(Session, LoginSendsEachStepAfterTheServersReply)
     EXPECT_EQ(user.fields(), (QList<QByteArray>{QByteArray(20, 'n'), "0", "10", "Female", "-", "-", "-"}));
 
     feed(msg::Build(s2c::UserOk, {"100007"}));
-    EXPECT_EQ(session.myUserId, 100007);
+    EXPECT_EQ(session.state().myUserId(), 100007);
     EXPECT_EQ(transport.sentFrames().last().command, "PASS");
     EXPECT_EQ(transport.sentFrames().last().data, "<none>");
 
     feed(msg::Build(s2c::PassOk, {"Be nice", "The Den", "-", "1", "10"}));
-    EXPECT_EQ(session.serverMotd, "Be nice");
+    EXPECT_EQ(session.login().serverMotd(), "Be nice");
     EXPECT_EQ(session.labels().labRoomName, "The Den");
     EXPECT_EQ(session.labels().labWord, "-");
     EXPECT_EQ(session.labels().labRounds, "1 of 10");
@@ -141,7 +143,7 @@ TEST_F(Session, RoomOfTwentyFiveArrivesInThreeFramesWithTheAdminMarked)
     EXPECT_FALSE(list.IsAway(100002));
     EXPECT_TRUE(list.IsAway(100001));
     EXPECT_EQ(session.labels().labAdmin, "P3");
-    EXPECT_EQ(session.adminUserId, 100003);
+    EXPECT_EQ(session.room().adminUserId(), 100003);
     EXPECT_FALSE(controls().mADMINISTRATE);
 
     // FinishLogin
@@ -164,11 +166,11 @@ TEST_F(Session, AloneInTheRoomEntersPracticeModeAndClaimsAdmin)
     EXPECT_TRUE(controls().mADMINISTRATE);
     EXPECT_TRUE(controls().chkAutoSkipGo);
     EXPECT_EQ(session.labels().labAdmin, "Painter");
-    EXPECT_EQ(session.adminUserId, 100000);
+    EXPECT_EQ(session.room().adminUserId(), 100000);
     ASSERT_FALSE(transport.sentFrames().isEmpty());
     EXPECT_EQ(transport.sentFrames()[0].command, "ADMIN");
     EXPECT_EQ(transport.sentFrames()[0].data, "Painter");
-    EXPECT_EQ(session.transcript().lineText(session.transcript().lineCount() - 2),
+    EXPECT_EQ(session.chat().transcript().lineText(session.chat().transcript().lineCount() - 2),
               QStringLiteral("<SYSTEM>: ") + QLatin1String(text::kPractice));
 }
 
@@ -234,7 +236,7 @@ TEST_F(Session, RoomMessagesWriteTheirLines)
         EXPECT_EQ(lastLine(), c.line) << c.frame.constData();
     }
     EXPECT_EQ(session.labels().labAdmin, "Painter");
-    EXPECT_EQ(session.adminUserId, 100001);
+    EXPECT_EQ(session.room().adminUserId(), 100001);
 }
 
 TEST_F(Session, NickChangeOfTheAdminRenamesEntryAndLabel)
@@ -258,17 +260,17 @@ TEST_F(Session, AwayFlagSetsBold)
 TEST_F(Session, MessagesNamingAnUnknownIdChangeNothing)
 {
     logInWithTwo();
-    const int lines = session.transcript().lineCount();
+    const int lines = session.chat().transcript().lineCount();
     for (const QByteArray& frame :
          {msg::Build(s2c::Say, {"999", "hi"}), msg::Build(s2c::UserAction, {"999", "waves"}),
           msg::Build(s2c::Away, {"999", "1"}), msg::Build(s2c::NickChg, {"999", "X"}),
           msg::Build(s2c::Admin, {"999", "X"}), msg::Build(s2c::KickInfo, {"999", "100001", "r"})}) {
         feed(frame);
     }
-    EXPECT_EQ(session.transcript().lineCount(), lines);
+    EXPECT_EQ(session.chat().transcript().lineCount(), lines);
     EXPECT_EQ(session.players().Count(), 2);
     EXPECT_EQ(session.labels().labAdmin, "Host");
-    EXPECT_EQ(session.adminUserId, 100000);
+    EXPECT_EQ(session.room().adminUserId(), 100000);
 
     // A departure of an unknown id still says so, without a name.
     feed(msg::Build(s2c::Part, {"999", "gone"}));
@@ -279,14 +281,14 @@ TEST_F(Session, MessagesNamingAnUnknownIdChangeNothing)
 TEST_F(Session, FramesShortOfAFieldAndUnknownWordsAreIgnored)
 {
     logInWithTwo();
-    const int lines = session.transcript().lineCount();
+    const int lines = session.chat().transcript().lineCount();
     for (const QByteArray& frame :
          {BuildFrame("SAY", "100000"), BuildFrame("PART", "100000"), BuildFrame("USERINFO", "a\x03" "b"),
           BuildFrame("NOTICE", ""), BuildFrame("INFOCHG", "100000\x03note"), BuildFrame("say", "100000\x03x"),
           BuildFrame("", ""), BuildFrame("JOIN", "100009\x03OnlyName")}) {
         feed(frame);
     }
-    EXPECT_EQ(session.transcript().lineCount(), lines);
+    EXPECT_EQ(session.chat().transcript().lineCount(), lines);
     EXPECT_EQ(session.players().Count(), 2);
     EXPECT_TRUE(view.userInfo.isEmpty());
     EXPECT_TRUE(transport.sent.isEmpty());
@@ -303,7 +305,7 @@ TEST_F(Session, OversizedFieldsFromTheServerAreCutBeforeTheyAreShown)
     const auto inLine = [this] { return qsizetype(lastLine().count(QLatin1Char('#'))); };
     const auto inRoomName = [this] { return session.labels().labRoomName.count('#'); };
     const auto inWord = [this] { return session.labels().labWord.count('#'); };
-    const auto inMotd = [this] { return session.serverMotd.count('#'); };
+    const auto inMotd = [this] { return session.login().serverMotd().count('#'); };
     const auto inRounds = [this] { return session.labels().labRounds.count('#'); };
     const auto inUserInfo = [this] { return view.userInfo.join().count('#'); };
     struct Case {
@@ -350,9 +352,9 @@ TEST_F(Session, HandlersThatNeedLessThanTheWholeRecordStillRun)
     feed(BuildFrame("ADMIN", "100000"));
     EXPECT_EQ(lastLine(), "<SYSTEM>: Host has been made into an admin.");
     EXPECT_EQ(session.labels().labAdmin, "Host");
-    const int lines = session.transcript().lineCount();
+    const int lines = session.chat().transcript().lineCount();
     feed(BuildFrame("SERVERMSG", ""));
-    EXPECT_EQ(session.transcript().lineCount(), lines + 1);  // an empty message is an empty line
+    EXPECT_EQ(session.chat().transcript().lineCount(), lines + 1); // an empty message is an empty line
     feed(BuildFrame("KICKOP", ""));
     EXPECT_EQ(lastLine(), "<SYSTEM>: You have been kicked from the server by the operator for the following "
                           "reason: ");
@@ -387,12 +389,12 @@ TEST_F(Session, PingKickOpAndUserInfoAnswers)
 TEST_F(Session, KickReasonIsCutAndABlankOneSendsNothing)
 {
     logInWithTwo();
-    session.KickUser(100000, "   ");
+    session.room().KickUser(100000, "   ");
     EXPECT_TRUE(transport.sent.isEmpty());
-    session.KickUser(100000, QByteArray(80, 'r'));
+    session.room().KickUser(100000, QByteArray(80, 'r'));
     ASSERT_EQ(transport.sentFrames().size(), 1);
     EXPECT_EQ(transport.sentFrames()[0].fields(), (QList<QByteArray>{"100000", QByteArray(64, 'r')}));
-    session.RequestUserInfo(100000);
+    session.room().RequestUserInfo(100000);
     EXPECT_EQ(transport.sentFrames().last().command, "USERINFO");
     EXPECT_EQ(transport.sentFrames().last().data, "100000");
     EXPECT_EQ(lastLine(), "<SYSTEM>: Please wait - getting user information...");
@@ -402,7 +404,7 @@ TEST_F(Session, ServerQuitEndsTheConnectionAndDropsWhatFollows)
 {
     logInWithTwo();
     feed(msg::Build(s2c::ServerQuit, {"Server has been closed."}) + msg::Build(s2c::Ping));
-    EXPECT_EQ(session.transcript().lineText(session.transcript().lineCount() - 2),
+    EXPECT_EQ(session.chat().transcript().lineText(session.chat().transcript().lineCount() - 2),
               "<ADMINISTRATOR>: Server has quit: Server has been closed..");
     EXPECT_EQ(lastLine(), "<SYSTEM>: Disconnected from server.");
     EXPECT_TRUE(transport.sent.isEmpty());  // no "PONG"
@@ -418,7 +420,7 @@ TEST_F(Session, CloseResetsTheRoomButKeepsTheLabels)
     session.OnClose();
 
     EXPECT_EQ(lastLine(), "<SYSTEM>: Disconnected from server.");
-    EXPECT_EQ(session.myUserId, 0);
+    EXPECT_EQ(session.state().myUserId(), 0);
     EXPECT_EQ(session.players().Count(), 0);
     const ControlStates& c = controls();
     EXPECT_TRUE(c.mCONNECT);
@@ -445,7 +447,7 @@ TEST_F(Session, ConnectingElsewhereLeavesTheOldRoom)
     session.ConnectToServer("192.0.2.7");
     EXPECT_EQ(transport.closes, 1);
     EXPECT_EQ(session.players().Count(), 0);
-    EXPECT_EQ(session.myUserId, 0);
+    EXPECT_EQ(session.state().myUserId(), 0);
     EXPECT_FALSE(controls().mDISCONNECT);
     EXPECT_FALSE(controls().chkAutoSkipGo);
     EXPECT_FALSE(controls().picPad);
@@ -526,12 +528,12 @@ TEST_F(Session, OldVersionExplainsAndGoesOffline)
              "section of Client.ini."},
     };
     for (const Case& c : cases) {
-        session.options.downloadPage = c.downloadPage;
+        session.state().SetDownloadPage(c.downloadPage);
         session.ConnectToServer("127.0.0.1");
         transport.socketState = SocketState::Connected;
         session.OnConnect();
         feed(msg::Build(s2c::OldVersion, {"99304"}));
-        EXPECT_EQ(session.transcript().lineText(session.transcript().lineCount() - 2), c.line);
+        EXPECT_EQ(session.chat().transcript().lineText(session.chat().transcript().lineCount() - 2), c.line);
         EXPECT_EQ(lastLine(), "<SYSTEM>: Disconnected from server.");
         EXPECT_TRUE(controls().mCONNECT);
         EXPECT_EQ(transport.socketState, SocketState::Closed);
@@ -551,14 +553,14 @@ TEST_F(Session, AServerThatNeverEndsAFrameIsCutOff)
 
     // The next connection starts with an empty buffer.
     logIn(100005);
-    EXPECT_EQ(session.myUserId, 100005);
+    EXPECT_EQ(session.state().myUserId(), 100005);
 
     // A frame over the bound is not handled even when its terminator came with it.
     sendUserList({Player(100000, "@Host"), Player(100005, "Painter")});
-    const int lines = session.transcript().lineCount();
+    const int lines = session.chat().transcript().lineCount();
     feed(msg::Build(s2c::Say, {"100000", "hi"}) +
          BuildFrame("SAY", "100000\x03" + QByteArray(FrameReader::kMaxUnterminated, 'x')));
-    EXPECT_EQ(session.transcript().lineCount(), lines + 1);
+    EXPECT_EQ(session.chat().transcript().lineCount(), lines + 1);
     EXPECT_EQ(lastLine(), QStringLiteral("<SYSTEM>: ") + QLatin1String(text::kReceiveOverflow));
     EXPECT_EQ(session.phase(), ConnectionPhase::Offline);
 }
@@ -582,7 +584,7 @@ TEST_F(Session, AFloodOfJoinsIsBounded)
         flood += msg::Build(s2c::Join, {QByteArray::number(200000 + i), "bot", "0"});
     feed(flood);
     EXPECT_EQ(session.players().Count(), PlayerList::kMaxEntries);
-    EXPECT_LE(session.transcript().lineCount(), Transcript::kMaxLines);
+    EXPECT_LE(session.chat().transcript().lineCount(), Transcript::kMaxLines);
 }
 
 TEST_F(Session, ARepeatedIdUpdatesItsEntryInPlace)
@@ -612,20 +614,20 @@ TEST_F(Session, FloatingAndDockingTheChatBarKeepOneTranscript)
 {
     logInWithTwo();
     feed(msg::Build(s2c::Say, {"100000", "before"}));
-    const QStringList before = Lines(session.transcript());
+    const QStringList before = Lines(session.chat().transcript());
 
-    session.FloatChatBar();
-    EXPECT_TRUE(session.chatBarFloats());
+    session.chat().FloatChatBar();
+    EXPECT_TRUE(session.chat().chatBarFloats());
     feed(msg::Build(s2c::Say, {"100000", "during"}));
-    EXPECT_EQ(Lines(session.transcript()), before + QStringList({"<HOST>: during"}));
+    EXPECT_EQ(Lines(session.chat().transcript()), before + QStringList({"<HOST>: during"}));
 
-    session.DockChatBar();
-    EXPECT_FALSE(session.chatBarFloats());
+    session.chat().DockChatBar();
+    EXPECT_FALSE(session.chat().chatBarFloats());
     feed(msg::Build(s2c::Say, {"100000", "after"}));
-    EXPECT_EQ(Lines(session.transcript()), before + QStringList({"<HOST>: during", "<HOST>: after"}));
+    EXPECT_EQ(Lines(session.chat().transcript()), before + QStringList({"<HOST>: during", "<HOST>: after"}));
 
     // The lines keep their formatting: the speaker stays bold.
-    const QTextBlock line = session.transcript().document().findBlockByNumber(before.size());
+    const QTextBlock line = session.chat().transcript().document().findBlockByNumber(before.size());
     QTextCursor cursor(line);
     cursor.setPosition(line.position() + 2);
     EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
@@ -667,7 +669,7 @@ TEST_F(Session, ChatBarListShowsColoursOnlyOnceTheyChangeAfterItOpened)
     QAbstractItemModel& bar = session.barPlayers();
     const auto shown = [&](int row, int column, int role) { return bar.index(row, column).data(role); };
 
-    session.FloatChatBar();
+    session.chat().FloatChatBar();
     ASSERT_EQ(bar.rowCount(), 2);
     EXPECT_EQ(shown(0, PlayerListModel::UserColumn, Qt::DisplayRole), "Host");
     EXPECT_EQ(shown(0, PlayerListModel::ScoreColumn, Qt::DisplayRole), "0");
@@ -690,9 +692,9 @@ TEST_F(Session, ChatBarListShowsColoursOnlyOnceTheyChangeAfterItOpened)
     EXPECT_EQ(shown(0, PlayerListModel::UserColumn, Qt::ForegroundRole).value<QBrush>().color(), colour::kBlack);
 
     // Opening the bar again holds the colours back again.
-    session.DockChatBar();
+    session.chat().DockChatBar();
     list.SetColour(100000, colour::kArtist);
-    session.FloatChatBar();
+    session.chat().FloatChatBar();
     EXPECT_FALSE(shown(0, PlayerListModel::UserColumn, Qt::ForegroundRole).isValid());
 
     session.OnClose();

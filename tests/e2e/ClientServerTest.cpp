@@ -84,7 +84,7 @@ TEST_F(RealServer, ClientLogsInThroughTheBrowserAndSeesASecondPlayer)
     EXPECT_EQ(w.labAdmin->text(), "Painter");
     EXPECT_TRUE(w.mDISCONNECT->isEnabled());
     EXPECT_FALSE(w.mCONNECT->isEnabled());
-    EXPECT_NE(client.session().myUserId, 0);
+    EXPECT_NE(client.session().state().myUserId(), 0);
 
     RawPlayer second;
     ASSERT_TRUE(second.connectTo(kGamePort));

@@ -140,7 +140,7 @@ TEST_F(RealServer, LateJoinerSeesThePictureAsItStands)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (TestClient* player : {&host, &guest}) {
-                if (player->session().artistUserId == player->session().myUserId)
+                if (player->session().room().artistUserId() == player->session().state().myUserId())
                     artist = player;
             }
             return artist != nullptr;
@@ -166,7 +166,7 @@ TEST_F(RealServer, LateJoinerSeesThePictureAsItStands)
     EXPECT_TRUE(SamePicture(newcomer, *artist));
     // Still the round the picture belongs to (a new artist clears every pad).
     EXPECT_NE(PadImage(*artist), BlankPadImage());
-    EXPECT_EQ(artist->session().artistUserId, artist->session().myUserId);
+    EXPECT_EQ(artist->session().room().artistUserId(), artist->session().state().myUserId());
 }
 
 } // namespace

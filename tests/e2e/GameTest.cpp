@@ -32,7 +32,7 @@ constexpr const char* kNames[] = {"Ava", "Ben", "Cal"};
 
 int CountLines(TestClient& client, const QString& line)
 {
-    Transcript& t = client.session().transcript();
+    Transcript& t = client.session().chat().transcript();
     int count = 0;
     for (int i = 0; i < t.lineCount(); ++i)
         count += t.lineText(i) == line;
@@ -74,7 +74,8 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
                 for (int i = 0; i < 3; ++i) {
                     wMain& w = clients[i].main();
                     const QString word = w.labWord->text();
-                    if (clients[i].session().artistUserId == clients[i].session().myUserId &&
+                    if (clients[i].session().room().artistUserId() ==
+                            clients[i].session().state().myUserId() &&
                         w.cmdStartGameSkipGo->text() == "Skip Word!" && w.cmdStartGameSkipGo->isEnabled() &&
                         !word.isEmpty() && word != "-" &&
                         CountLines(clients[i], "<SYSTEM>: A new round is starting!") == round - 1) {
@@ -117,9 +118,14 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
             const int seconds = int(sinceWord.elapsed() / 1000) + 1;
             const int before = expected[std::size_t(guesser)];
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return clients[guesser].session().players().Score(clients[guesser].session().myUserId) != before; },
+                [&] {
+                    return clients[guesser].session().players().Score(
+                               clients[guesser].session().state().myUserId()) != before;
+                },
                 kWaitMs));
-            const int gain = clients[guesser].session().players().Score(clients[guesser].session().myUserId) - before;
+            const int gain =
+                clients[guesser].session().players().Score(clients[guesser].session().state().myUserId()) -
+                before;
             const int points = gain - (first ? kFirstFinderBonus : 0);
             EXPECT_EQ(points % kPoolDropPerSecond, 0) << points;
             EXPECT_LE(points, pool);
@@ -142,7 +148,7 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
             EXPECT_FALSE(w.cmdStartGameSkipGo->isEnabled());
             // Every list shows every player's score as the rule gives it.
             for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(client.session().players().Score(clients[i].session().myUserId),
+                EXPECT_EQ(client.session().players().Score(clients[i].session().state().myUserId()),
                           expected[std::size_t(i)]);
             // The first round of a game comes without "NEWROUND".
             if (round > 1) {
@@ -164,7 +170,7 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 for (TestClient& other : clients) {
-                    if (client.session().players().Score(other.session().myUserId) != 0)
+                    if (client.session().players().Score(other.session().state().myUserId()) != 0)
                         return false;
                 }
                 return true;

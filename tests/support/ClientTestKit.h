@@ -102,7 +102,10 @@ struct TestClient {
 
     wMain& main() { return app->main; }
     ClientSession& session() { return app->session; }
-    QString lastLine() { return session().transcript().lineText(session().transcript().lineCount() - 1); }
+    QString lastLine()
+    {
+        return session().chat().transcript().lineText(session().chat().transcript().lineCount() - 1);
+    }
     bool waitForLine(const QString& line)
     {
         return QTest::qWaitFor([&] { return lastLine() == line; }, kWaitMs);

@@ -71,8 +71,8 @@ public:
 struct SessionFixture {
     SessionFixture()
     {
-        session.settingsPath = dir.filePath(QStringLiteral("Client.ini"));
-        session.profileNickname = "Painter";
+        session.state().LoadSettings(dir.filePath(QStringLiteral("Client.ini")));
+        session.state().SetNickname("Painter");
     }
 
     // Connects, greets and logs in up to "PASSOK"; myUserId = id.
@@ -87,7 +87,10 @@ struct SessionFixture {
         transport.sent.clear();
     }
     void feed(const QByteArray& bytes) { session.OnDataArrival(bytes); }
-    QString lastLine() { return session.transcript().lineText(session.transcript().lineCount() - 1); }
+    QString lastLine()
+    {
+        return session.chat().transcript().lineText(session.chat().transcript().lineCount() - 1);
+    }
 
     QTemporaryDir dir;
     FakeTransport transport;

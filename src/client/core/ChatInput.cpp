@@ -20,12 +20,14 @@ void ChatSender::SendChatLine(const QByteArray& line)
         return;
     }
     if (!m_session.IsConnected()) {
-        m_session.AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kNotConnected), colour::kBlack);
+        m_session.chat().AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kNotConnected),
+                                     colour::kBlack);
         return;
     }
     repeatCount = line == lastSentChat ? repeatCount + 1 : 0;
     if (repeatCount >= kMaxRepeats) {
-        m_session.AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kRepeatRefused), colour::kRed);
+        m_session.chat().AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kRepeatRefused),
+                                     colour::kRed);
         return;
     }
     lastSentChat = line;

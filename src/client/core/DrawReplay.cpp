@@ -5,26 +5,12 @@
 // here (the decoder drops it); every number has been read by the drawing
 // number rule, so only ranges are checked here.
 
-#include "client/core/ClientSession.h"
 #include "client/core/DrawingPad.h"
 
 #include <algorithm>
 #include <array>
 
 namespace dv::client {
-
-void ClientSession::ReplayDrawing(DrawCode code, QByteArrayView data)
-{
-    // A clear comes back to its sender too. The pad cleared itself when it
-    // sent it; taken again, the echo would wipe what was drawn since on this
-    // pad alone and leave it an undo snapshot the others do not have.
-    if (code == DrawCode::CL && m_clearsAwaitingEcho > 0) {
-        --m_clearsAwaitingEcho;
-        return;
-    }
-    if (const auto command = DecodeRelayedDraw(code, data))
-        m_pad.Replay(*command);
-}
 
 void DrawingPad::Replay(const DrawCommand& command)
 {

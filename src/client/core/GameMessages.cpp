@@ -1,13 +1,18 @@
-// The game display: the handlers of the game messages, the game button and
-// "Auto-Skip Go". A message that names a connection id the player list does
-// not hold changes nothing and writes no line. Drawing commands are replayed
-// on the pad in DrawReplay.cpp.
+// The game as this player follows it (the Room's game half): the handlers
+// of the game messages, the game button, "Auto-Skip Go" and the game setup's
+// word lists.
 
-#include "client/core/ClientSession.h"
+#include "client/core/Room.h"
 
+#include "client/core/Chat.h"
+#include "client/core/ClientState.h"
 #include "client/core/ClientTexts.h"
+#include "client/core/ControlPanel.h"
 #include "client/core/GameSetup.h"
 #include "client/core/LineText.h"
+#include "client/core/PadLink.h"
+#include "client/core/PlayerList.h"
+#include "client/core/ServerLink.h"
 
 #include "shared/Messages.h"
 #include "shared/Numbers.h"
@@ -20,45 +25,64 @@ namespace t = text;
 namespace in = s2c::field;
 using namespace linetext;
 
+void Room::AddGameRoutes(MessageRoutes& routes)
+{
+    routes.Add(s2c::GameRunning, this, &Room::HandleGameRunning);
+    routes.Add(s2c::GameIsBeingSetUp, this, &Room::HandleGameIsBeingSetUp);
+    routes.Add(s2c::NewRound, this, &Room::HandleNewRound);
+    routes.Add(s2c::NewArtist, this, &Room::HandleNewArtist);
+    routes.Add(s2c::NewWord, this, &Room::HandleNewWord);
+    routes.Add(s2c::Hint, this, &Room::HandleHint);
+    routes.Add(s2c::WordFound, this, &Room::HandleWordFound);
+    routes.Add(s2c::PointsChg, this, &Room::HandlePointsChange);
+    routes.Add(s2c::ResetScores, this, &Room::HandleResetScores);
+    routes.Add(s2c::WordSkipped, this, &Room::HandleWordSkipped);
+    routes.Add(s2c::EndOfRound, this, &Room::HandleEndOfRound);
+    routes.Add(s2c::Winner, this, &Room::HandleWinner);
+    routes.Add(s2c::NoWordLists, this, &Room::HandleNoWordLists);
+    routes.Add(s2c::WordList, this, &Room::AddWordlistNames);
+    routes.Add(s2c::WordListEnd, this, &Room::HandleWordListEnd);
+}
+
 // ---- game controls -------------------------------------------------------------------
 
-bool ClientSession::GameButtonClicked()
+bool Room::GameButtonClicked()
 {
-    if (!m_controls.cmdStartGameSkipGo)
+    if (!m_panel.controls.cmdStartGameSkipGo)
         return false;
-    if (m_controls.gameButtonCaption == t::kSkipWord) {
-        m_controls.cmdStartGameSkipGo = false;
-        Changed();
-        SendToServer(Build(c2s::SkipWord));
+    if (m_panel.controls.gameButtonCaption == t::kSkipWord) {
+        m_panel.controls.cmdStartGameSkipGo = false;
+        m_panel.Changed();
+        m_link.Send(Build(c2s::SkipWord));
         return false;
     }
     return true;
 }
 
-void ClientSession::AutoSkipGoClicked(bool checked)
+void Room::AutoSkipGoClicked(bool checked)
 {
-    autoSkipGoChecked = checked;
-    m_players.SetAway(myUserId, checked);
-    SendToServer(Build(c2s::Away, {checked ? "1" : "0"}));
+    m_state.SetAutoSkipGoChecked(checked);
+    m_players.SetAway(m_state.myUserId(), checked);
+    m_link.Send(Build(c2s::Away, {checked ? "1" : "0"}));
 }
 
-void ClientSession::RequestWordLists()
+void Room::RequestWordLists()
 {
-    if (!IsConnected())
+    if (!m_link.IsConnected())
         return;
     CloseWordListRequest();  // one open request at a time
-    SendToServer(Build(c2s::GetWordLists));
+    m_link.Send(Build(c2s::GetWordLists));
     m_wordListRequestOpen = true;
 }
 
-void ClientSession::CloseWordListRequest()
+void Room::CloseWordListRequest()
 {
     if (m_wordListRequestOpen)
         ++m_closedWordListRequests;
     m_wordListRequestOpen = false;
 }
 
-bool ClientSession::TakeWordListAnswer(bool ends)
+bool Room::TakeWordListAnswer(bool ends)
 {
     if (m_closedWordListRequests > 0) {
         if (ends)
@@ -72,147 +96,171 @@ bool ClientSession::TakeWordListAnswer(bool ends)
     return true;
 }
 
-void ClientSession::SetChatInputs(bool enabled)
+void Room::ForgetWordListRequests()
 {
-    m_controls.txtChat = m_controls.chatBarInput = enabled;
+    m_closedWordListRequests = 0;
+    m_wordListRequestOpen = false;
 }
 
-void ClientSession::SetDrawingControls(bool enabled)
+void Room::SetArtist(std::int32_t id)
 {
-    m_controls.picPad = m_controls.tbrTools = m_controls.tbrBrushes = m_controls.fraPalette = enabled;
+    m_artistUserId = id;
+    m_panel.NewRole();
+    if (const auto name = m_players.Text(id))
+        m_artistName = *name;
+    const bool isArtist = m_state.myUserId() == id;
+    m_panel.SetDrawingControls(isArtist);
+    m_panel.SetChatInputs(!isArtist);
+    m_panel.Changed();
+    if (!isArtist)
+        m_view.focusChatInput();
+    if (id == 0)
+        return;
+    ControlStates& controls = m_panel.controls;
+    if (isArtist) {
+        controls.cmdStartGameSkipGo = true;
+        controls.gameButtonColour = ButtonColour::Red;
+        controls.gameButtonCaption = t::kSkipWord;
+        m_panel.Changed();
+        m_padLink.ResetDrawingTools();
+        // The others' pads keep the width they were last sent (only a new
+        // round resets every pad), so the medium brush the reset chose is
+        // sent, as a click on it would be.
+        m_padLink.pad().BrushClick(kMediumBrush);
+    } else {
+        controls.gameButtonColour = ButtonColour::Face;
+        controls.cmdStartGameSkipGo = false;
+        m_panel.Changed();
+    }
 }
 
-void ClientSession::ResetScores()
-{
-    m_players.ResetScores();
-}
-
-void ClientSession::MarkArtist(std::int32_t id)
+void Room::MarkArtist(std::int32_t id)
 {
     m_players.SetColour(id, colour::kArtist);
-    ClearPad();
+    m_padLink.ClearPad();
     SetArtist(id);
 }
 
 // ---- game messages ---------------------------------------------------------------------
 
-void ClientSession::HandleGameRunning(const Fields& fields)
+void Room::HandleGameRunning(const Fields& fields)
 {
     const std::int32_t id = ReadInt32(fields[in::GameRunning::artist]);
     if (!m_players.Contains(id))
         return;
     MarkArtist(id);
-    m_labels.labWord = fields[in::GameRunning::hint] + t::kEllipsis;
-    Changed();
+    m_panel.labels.labWord = fields[in::GameRunning::hint] + t::kEllipsis;
+    m_panel.Changed();
 }
 
-void ClientSession::HandleGameIsBeingSetUp(const Fields&)
+void Room::HandleGameIsBeingSetUp(const Fields&)
 {
-    AddChatLine(S(t::kSystem), W(m_labels.labAdmin) + S(t::kSettingUpGame), colour::kRed);
+    m_chat.AddChatLine(S(t::kSystem), W(m_panel.labels.labAdmin) + S(t::kSettingUpGame), colour::kRed);
 }
 
-void ClientSession::HandleNewRound(const Fields& fields)
+void Room::HandleNewRound(const Fields& fields)
 {
-    AddChatLine(S(t::kSystem), S(t::kNewRound), colour::kBlue);
-    m_labels.labRounds = fields[in::NewRound::round] + t::kRoundsOfTen;
-    m_labels.labWord.clear();
-    Changed();
-    ResetDrawingTools();
+    m_chat.AddChatLine(S(t::kSystem), S(t::kNewRound), colour::kBlue);
+    m_panel.labels.labRounds = fields[in::NewRound::round] + t::kRoundsOfTen;
+    m_panel.labels.labWord.clear();
+    m_panel.Changed();
+    m_padLink.ResetDrawingTools();
 }
 
-void ClientSession::HandleNewArtist(const Fields& fields)
+void Room::HandleNewArtist(const Fields& fields)
 {
     const std::int32_t id = ReadInt32(fields[in::NewArtist::id]);
     const auto name = m_players.Text(id);
     if (!name)
         return;
-    AddChatLine(S(t::kSystem), S(t::kNewArtist) + W(*name), colour::kBlue);
+    m_chat.AddChatLine(S(t::kSystem), S(t::kNewArtist) + W(*name), colour::kBlue);
     MarkArtist(id);
 }
 
-void ClientSession::HandleNewWord(const Fields& fields)
+void Room::HandleNewWord(const Fields& fields)
 {
-    m_labels.labWord = fields[in::NewWord::word];
-    Changed();
+    m_panel.labels.labWord = fields[in::NewWord::word];
+    m_panel.Changed();
 }
 
-void ClientSession::HandleHint(const Fields& fields)
+void Room::HandleHint(const Fields& fields)
 {
     const QByteArray& hint = fields[in::Hint::hint];
-    AddChatLine(S(t::kSystem), S(t::kHintPrefix) + W(hint) + S(t::kEllipsis), colour::kRed);
-    if (myUserId == artistUserId)
+    m_chat.AddChatLine(S(t::kSystem), S(t::kHintPrefix) + W(hint) + S(t::kEllipsis), colour::kRed);
+    if (m_state.myUserId() == m_artistUserId)
         return;  // the artist keeps the whole word
-    m_labels.labWord = hint + t::kEllipsis;
-    Changed();
+    m_panel.labels.labWord = hint + t::kEllipsis;
+    m_panel.Changed();
 }
 
-void ClientSession::HandleWordFound(const Fields& fields)
+void Room::HandleWordFound(const Fields& fields)
 {
     const std::int32_t id = ReadInt32(fields[in::WordFound::id]);
     const auto name = m_players.Text(id);
     if (!name)
         return;
-    AddChatLine(S(t::kSystem), W(*name) + S(t::kFoundTheWord), colour::kRed);
+    m_chat.AddChatLine(S(t::kSystem), W(*name) + S(t::kFoundTheWord), colour::kRed);
     m_players.SetColour(id, colour::kFoundWord);
 }
 
-void ClientSession::HandlePointsChange(const Fields& fields)
+void Room::HandlePointsChange(const Fields& fields)
 {
     m_players.SetScore(ReadInt32(fields[in::PointsChg::id]), ReadInteger(fields[in::PointsChg::score]));
 }
 
-void ClientSession::HandleResetScores(const Fields&)
+void Room::HandleResetScores(const Fields&)
 {
-    ResetScores();
+    m_players.ResetScores();
 }
 
-void ClientSession::HandleWordSkipped(const Fields& fields)
+void Room::HandleWordSkipped(const Fields& fields)
 {
-    AddChatLine(S(t::kSystem),
-                W(artistName) + S(t::kSkippedTheWord) + W(fields[in::WordSkipped::word]) + QLatin1Char('.'),
-                colour::kRed);
+    m_chat.AddChatLine(S(t::kSystem),
+                       W(m_artistName) + S(t::kSkippedTheWord) + W(fields[in::WordSkipped::word]) +
+                           QLatin1Char('.'),
+                       colour::kRed);
     m_players.SetAllColours(colour::kBlack);
 }
 
-void ClientSession::HandleEndOfRound(const Fields& fields)
+void Room::HandleEndOfRound(const Fields& fields)
 {
-    m_controls.cmdStartGameSkipGo = false;
-    Changed();
-    AddChatLine(S(t::kSystem), S(t::kRoundOver) + W(fields[in::EndOfRound::word]) + QLatin1Char('!'),
-                colour::kRed);
-    SetChatInputs(true);
-    Changed();
+    m_panel.controls.cmdStartGameSkipGo = false;
+    m_panel.Changed();
+    m_chat.AddChatLine(S(t::kSystem), S(t::kRoundOver) + W(fields[in::EndOfRound::word]) + QLatin1Char('!'),
+                       colour::kRed);
+    m_panel.SetChatInputs(true);
+    m_panel.Changed();
     m_players.SetAllColours(colour::kBlack);
 }
 
-void ClientSession::HandleWinner(const Fields& fields)
+void Room::HandleWinner(const Fields& fields)
 {
     const auto name = m_players.Text(ReadInt32(fields[in::Winner::id]));
     if (!name)
         return;
-    m_controls.cmdStartGameSkipGo = false;
-    Changed();
-    AddChatLine(S(t::kSystem), S(t::kGameOverRule), colour::kBlack);
-    AddChatLine(S(t::kSystem), S(t::kWinnerPrefix) + W(*name) + S(t::kWinnerSuffix), colour::kRed);
-    AddChatLine(S(t::kSystem), S(t::kNextGame), colour::kBlue);
-    m_labels.labRounds = t::kNoRounds;
-    SetChatInputs(true);
-    Changed();
+    m_panel.controls.cmdStartGameSkipGo = false;
+    m_panel.Changed();
+    m_chat.AddChatLine(S(t::kSystem), S(t::kGameOverRule), colour::kBlack);
+    m_chat.AddChatLine(S(t::kSystem), S(t::kWinnerPrefix) + W(*name) + S(t::kWinnerSuffix), colour::kRed);
+    m_chat.AddChatLine(S(t::kSystem), S(t::kNextGame), colour::kBlue);
+    m_panel.labels.labRounds = t::kNoRounds;
+    m_panel.SetChatInputs(true);
+    m_panel.Changed();
 }
 
-void ClientSession::HandleNoWordLists(const Fields&)
+void Room::HandleNoWordLists(const Fields&)
 {
     if (TakeWordListAnswer(true))
         m_view.noWordLists();
 }
 
-void ClientSession::AddWordlistNames(const Fields& fields)
+void Room::AddWordlistNames(const Fields& fields)
 {
     if (TakeWordListAnswer(false))
         m_view.addWordListNames(WordListNames(fields));
 }
 
-void ClientSession::HandleWordListEnd(const Fields&)
+void Room::HandleWordListEnd(const Fields&)
 {
     if (TakeWordListAnswer(true))
         m_view.wordListsComplete();

@@ -78,10 +78,10 @@ void UserCommands::DoUserCommand(const QByteArray& line)
     try {
         RunCommand(words[0].toUpper(), words);
     } catch (...) {
-        m_session.AddChatLine(S(t::kSystem),
-                              S(t::kCommandFailed) + S(t::kCommandFailedIn) + FromWire(rest) +
-                                  S(t::kCommandFailedWas) + FailureText(CurrentFailure()),
-                              colour::kRed);
+        m_session.chat().AddChatLine(S(t::kSystem),
+                                     S(t::kCommandFailed) + S(t::kCommandFailedIn) + FromWire(rest) +
+                                         S(t::kCommandFailedWas) + FailureText(CurrentFailure()),
+                                     colour::kRed);
     }
 }
 
@@ -104,7 +104,7 @@ void UserCommands::RunCommand(const QByteArray& command, const Words& words)
     else if (command == "HELP" || command == "H" || command == "?")
         ShowHelp();
     else if (!RunHiddenCommand(command))
-        m_session.AddChatLine(S(t::kSystem), S(t::kUnknownCommand), colour::kBlue);
+        m_session.chat().AddChatLine(S(t::kSystem), S(t::kUnknownCommand), colour::kBlue);
 }
 
 QByteArray UserCommands::StringArrayParsTogether(const QList<QByteArray>& words, int firstIndex)
@@ -112,10 +112,10 @@ QByteArray UserCommands::StringArrayParsTogether(const QList<QByteArray>& words,
     try {
         return words.mid(qMax(firstIndex, 0)).join(' ').left(kMaxJoinedLength);
     } catch (...) {
-        m_session.AddChatLine(S(t::kSystem),
-                              S(t::kJoinFailed) + QString::number(words.size() - 1) + QStringLiteral(". ") +
-                                  FailureText(CurrentFailure()),
-                              colour::kRed);
+        m_session.chat().AddChatLine(S(t::kSystem),
+                                     S(t::kJoinFailed) + QString::number(words.size() - 1) +
+                                         QStringLiteral(". ") + FailureText(CurrentFailure()),
+                                     colour::kRed);
         return {};
     }
 }
@@ -124,12 +124,12 @@ QByteArray UserCommands::StringArrayParsTogether(const QList<QByteArray>& words,
 
 void UserCommands::Connect(const Words& words)
 {
-    if (m_session.nicknameFilter().IsNicknameBlocked(m_session.profileNickname)) {
+    if (m_session.nicknameFilter().IsNicknameBlocked(m_session.state().nickname())) {
         m_windows.showReservedNickname();
         return;
     }
     if (words.size() < 2) {
-        m_session.AddChatLine(S(t::kSystem), S(t::kConnectSyntax), colour::kBlack);
+        m_session.chat().AddChatLine(S(t::kSystem), S(t::kConnectSyntax), colour::kBlack);
         return;
     }
     // Unlike the server browser, the pad stays usable while connecting.
@@ -139,7 +139,7 @@ void UserCommands::Connect(const Words& words)
 void UserCommands::Disconnect(const Words& words)
 {
     if (!m_session.IsConnected()) {
-        m_session.AddChatLine(S(t::kSystem), S(t::kAlreadyDisconnected), colour::kRed);
+        m_session.chat().AddChatLine(S(t::kSystem), S(t::kAlreadyDisconnected), colour::kRed);
         return;
     }
     // Only the first word of a longer reason travels.
@@ -149,36 +149,35 @@ void UserCommands::Disconnect(const Words& words)
 void UserCommands::Nick(const Words& words)
 {
     if (words.size() < 2) {
-        m_session.AddChatLine(S(t::kSystem), S(t::kNickSyntax), colour::kBlack);
+        m_session.chat().AddChatLine(S(t::kSystem), S(t::kNickSyntax), colour::kBlack);
         return;
     }
     const QByteArray& nickname = words[1];
     if (m_session.nicknameFilter().IsNicknameBlocked(nickname)) {
-        m_session.AddChatLine(S(t::kSystem), S(t::kNickRefused), colour::kBlack);
+        m_session.chat().AddChatLine(S(t::kSystem), S(t::kNickRefused), colour::kBlack);
         return;
     }
     // The profile keeps the whole name; the room sees its first 20 characters.
-    m_session.profileNickname = nickname;
+    m_session.state().SetNickname(nickname);
     m_windows.nicknameChanged();
     const QByteArray shown = Cut(c2s::NickChg, c2s::field::kText, nickname);
     m_session.SendToServer(Build(c2s::NickChg, {shown}));
-    // Offline both ids are 0: that does not make us the admin of anything.
-    if (m_session.myUserId != 0 && m_session.myUserId == m_session.adminUserId)
-        m_session.SetAdminLabel(shown);
-    m_session.AddChatLine(S(t::kSystem), S(t::kNickChanged) + FromWire(shown) + QLatin1Char('.'), colour::kBlack);
+    m_session.room().OwnNicknameChanged(shown);
+    m_session.chat().AddChatLine(S(t::kSystem), S(t::kNickChanged) + FromWire(shown) + QLatin1Char('.'),
+                                 colour::kBlack);
 }
 
 void UserCommands::Me(const Words& words)
 {
     if (words.size() < 2) {
-        m_session.AddChatLine(S(t::kSystem), S(t::kMeSyntax), colour::kBlack);
+        m_session.chat().AddChatLine(S(t::kSystem), S(t::kMeSyntax), colour::kBlack);
         return;
     }
     const QByteArray action = StringArrayParsTogether(words, 1);
-    m_session.AddChatLine(S(t::kSystem),
-                          S(t::kActionPrefix) + FromWire(m_session.profileNickname) + QLatin1Char(' ') +
-                              FromWire(action),
-                          colour::kBlue);
+    m_session.chat().AddChatLine(S(t::kSystem),
+                                 S(t::kActionPrefix) + FromWire(m_session.state().nickname()) +
+                                     QLatin1Char(' ') + FromWire(action),
+                                 colour::kBlue);
     m_session.SendToServer(Build(c2s::UserAction, {action}));
 }
 
@@ -194,35 +193,36 @@ void UserCommands::Clear()
     // The window's own transcript is cleared. While the chat bar floats that
     // one is out of sight and the bar's lines come back to it on docking, so
     // a clear there has always left no trace; it still does.
-    if (!m_session.chatBarFloats())
-        m_session.transcript().Clear();
+    if (!m_session.chat().chatBarFloats())
+        m_session.chat().transcript().Clear();
 }
 
 void UserCommands::Debug()
 {
-    const bool floats = m_session.chatBarFloats();
+    const bool floats = m_session.chat().chatBarFloats();
     const QString lines[] = {
         S(t::kDebugTitle),
         S(t::kDebugQuitMessage),
         S(t::kDebugChatBar) + (floats ? QStringLiteral("True") : QStringLiteral("False")),
-        S(t::kDebugMotdLength) + QStringLiteral("%1]").arg(m_session.serverMotd.size(), 3, 10, QLatin1Char('0')),
+        S(t::kDebugMotdLength) +
+            QStringLiteral("%1]").arg(m_session.login().serverMotd().size(), 3, 10, QLatin1Char('0')),
         S(t::kDebugConnected) + QString::number(int(m_session.socketState())),
     };
     for (const QString& line : lines)
-        m_session.AddChatLine(S(t::kSystem), line, colour::kBlack);
+        m_session.chat().AddChatLine(S(t::kSystem), line, colour::kBlack);
 }
 
 void UserCommands::ShowHelp()
 {
     for (const char* line : t::kHelpLines)
-        m_session.AddChatLine(S(t::kSystem), S(line), colour::kBlack);
+        m_session.chat().AddChatLine(S(t::kSystem), S(line), colour::kBlack);
 }
 
 bool UserCommands::RunHiddenCommand(const QByteArray& command)
 {
     for (const HiddenCommand& hidden : kHiddenCommands) {
         if (command == hidden.word) {
-            m_session.AddChatLine(S(t::kSystem), S(hidden.answer), hidden.colour);
+            m_session.chat().AddChatLine(S(t::kSystem), S(hidden.answer), hidden.colour);
             return true;
         }
     }

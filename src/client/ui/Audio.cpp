@@ -38,13 +38,13 @@ void Audio::PlaySoundEvent(SoundEvent event)
 {
     const int index = EventIndex(event);
     if (index < 0) {
-        m_session.AddChatLine(QLatin1String(text::kPlaySound),
-                              QLatin1String(text::kUnknownSoundEvent) + QString::number(static_cast<int>(event)) +
-                                  QLatin1Char('.'),
-                              colour::kMagenta);
+        m_session.chat().AddChatLine(QLatin1String(text::kPlaySound),
+                                     QLatin1String(text::kUnknownSoundEvent) +
+                                         QString::number(static_cast<int>(event)) + QLatin1Char('.'),
+                                     colour::kMagenta);
         return;
     }
-    if (m_session.soundSwitches[std::size_t(index)])
+    if (m_session.state().soundSwitches()[std::size_t(index)])
         play(SoundFile(event));
 }
 

@@ -14,13 +14,14 @@ std::unique_ptr<ClientApp> StartClient(const StartOptions& start)
 {
     auto app = std::make_unique<ClientApp>();
     ClientSession& session = app->session;
-    // 1. The settings file. (2. The frame separators are fixed bytes of the
-    // protocol library.)
-    session.settingsPath =
-        start.settingsPath.isEmpty() ? WritableSettingsPath(QStringLiteral("Client.ini")) : start.settingsPath;
-    const LinkSettings links = ReadLinkSettings(session.settingsPath);
-    session.options = LoadClientOptions(session.settingsPath);
-    session.options.downloadPage = links.downloadUrl().toLatin1();
+    // 1. The settings file, with the options, and (5. and 6.) the sound
+    // switches and the profile it holds. (2. The frame separators are fixed
+    // bytes of the protocol library.)
+    ClientState& state = session.state();
+    state.LoadSettings(start.settingsPath.isEmpty() ? WritableSettingsPath(QStringLiteral("Client.ini"))
+                                                    : start.settingsPath);
+    const LinkSettings links = ReadLinkSettings(state.settingsPath());
+    state.SetDownloadPage(links.downloadUrl().toLatin1());
 
     // 3. The splash; a click closes it at once.
     if (start.showSplash) {
@@ -29,10 +30,6 @@ std::unique_ptr<ClientApp> StartClient(const StartOptions& start)
         app->splash->showCentred(0);
     }
     // 4. The nickname filter's list is filled when the session is made.
-    // 5. and 6. Sound switches and profile.
-    session.soundSwitches = LoadSoundSettings(session.settingsPath);
-    static_cast<Profile&>(session) = LoadProfile(session.settingsPath);
-
     // 7. The main window.
     app->connection.setSession(&session);
     app->main.attach(session, start.dialogs ? *start.dialogs : StandardDialogs(), links);

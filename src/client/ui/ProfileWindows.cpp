@@ -177,9 +177,9 @@ wUserProfile::wUserProfile(ClientSession& session, Audio& audio, Dialogs& dialog
     f.txtLocation->setToolTip(QStringLiteral("Enter your location in the part of the world here."));
     f.txtQuote->setToolTip(QStringLiteral("Enter your favourite quote or something into here."));
 
-    f.fill(FromWire(session.profileNickname), FromWire(AgeText(session.profileAge)),
-           session.profileGender == "Male", FromWire(session.profileLocation), FromWire(session.profileHomepage),
-           FromWire(session.profileQuote));
+    const Profile& p = session.state().profile();
+    f.fill(FromWire(p.profileNickname), FromWire(AgeText(p.profileAge)), p.profileGender == "Male",
+           FromWire(p.profileLocation), FromWire(p.profileHomepage), FromWire(p.profileQuote));
 
     connect(cmdOK, &QPushButton::clicked, this, &wUserProfile::save);
     connect(cmdCancel, &QPushButton::clicked, this, &wUserProfile::cancel);
@@ -199,7 +199,7 @@ void wUserProfile::showWithNicknameSelected()
 
 void wUserProfile::refillNickname()
 {
-    ShowValue(fraInformation->txtPlayerName, FromWire(m_session.profileNickname));
+    ShowValue(fraInformation->txtPlayerName, FromWire(m_session.state().nickname()));
 }
 
 void wUserProfile::save()
@@ -212,13 +212,15 @@ void wUserProfile::save()
         return;
     }
     m_audio.PlaySoundEvent(SoundEvent::MouseClick);
-    m_session.profileNickname = ToWire(f.txtPlayerName->text());
-    m_session.profileAge = ReadAge(ToWire(f.txtPlayerAge->text()));
-    m_session.profileLocation = ToWire(f.txtLocation->text());
-    m_session.profileHomepage = ToWire(f.txtHomepage->text());
-    m_session.profileQuote = ToWire(f.txtQuote->text());
-    m_session.profileGender = f.isMale() ? "Male" : "Female";
-    m_session.SaveProfile();
+    Profile profile;
+    profile.profileNickname = ToWire(f.txtPlayerName->text());
+    profile.profileAge = ReadAge(ToWire(f.txtPlayerAge->text()));
+    profile.profileLocation = ToWire(f.txtLocation->text());
+    profile.profileHomepage = ToWire(f.txtHomepage->text());
+    profile.profileQuote = ToWire(f.txtQuote->text());
+    profile.profileGender = f.isMale() ? "Male" : "Female";
+    m_session.state().SetProfile(profile);
+    m_session.state().SaveProfile();
     close();
 }
 

@@ -21,24 +21,26 @@ VersionCheck::VersionCheck(QWidget* mainWindow, QAction* menuItem, ClientSession
     connect(m_check, &UpdateCheck::connected, menuItem, [menuItem] { menuItem->setEnabled(false); });
     connect(m_check, &UpdateCheck::finished, menuItem, [menuItem] { menuItem->setEnabled(true); });
     connect(m_check, &UpdateCheck::upToDate, this, [this] {
-        m_session.AddChatLine(QLatin1String(t::kUpdate), QLatin1String(t::kUpToDate), colour::kMagenta);
+        m_session.chat().AddChatLine(QLatin1String(t::kUpdate), QLatin1String(t::kUpToDate),
+                                     colour::kMagenta);
     });
     connect(m_check, &UpdateCheck::newVersionAvailable, this, [this] {
         OfferDownload(m_mainWindow, QLatin1String(t::kUpdateAvailable), m_links.downloadUrl(),
                       QLatin1String(t::kDownloadNotConfigured), m_dialogs);
     });
     connect(m_check, &UpdateCheck::failed, this, [this](int code, const QString& description) {
-        m_session.AddChatLine(QLatin1String(t::kSystem),
-                              QLatin1String(t::kUpdateFailed) + QString::number(code) + QStringLiteral(": ") +
-                                  description + QLatin1Char('.'),
-                              colour::kBlue);
+        m_session.chat().AddChatLine(QLatin1String(t::kSystem),
+                                     QLatin1String(t::kUpdateFailed) + QString::number(code) +
+                                         QStringLiteral(": ") + description + QLatin1Char('.'),
+                                     colour::kBlue);
     });
 }
 
 void VersionCheck::start()
 {
     if (m_links.updateHost.trimmed().isEmpty()) {
-        m_session.AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kUpdateNotConfigured), colour::kBlack);
+        m_session.chat().AddChatLine(QLatin1String(t::kSystem), QLatin1String(t::kUpdateNotConfigured),
+                                     colour::kBlack);
         return;
     }
     m_check->setHost(m_links.updateHost);

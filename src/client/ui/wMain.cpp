@@ -160,7 +160,7 @@ wMain::~wMain()
     // The transcripts, the player list and the pad belong to the session.
     delete m_chatBar;
     if (m_session) {
-        ReleaseTranscript(rtbChat, m_session->transcript());
+        ReleaseTranscript(rtbChat, m_session->chat().transcript());
         m_session->pad().changed = nullptr;
     }
     lvwUsers->setModel(nullptr);
@@ -266,9 +266,11 @@ void wMain::buildInformation(QWidget* central)
     chkAutoSkipGo->setObjectName(QStringLiteral("chkAutoSkipGo"));
     chkAutoSkipGo->setGeometry(464, 18, 100, 22);
     chkAutoSkipGo->setEnabled(false);
-    connect(chkAutoSkipGo, &QCheckBox::toggled, this, [this](bool on) { m_session->autoSkipGoChecked = on; });
+    connect(chkAutoSkipGo, &QCheckBox::toggled, this,
+            [this](bool on) { m_session->state().SetAutoSkipGoChecked(on); });
     // Only the player's own click marks the entry and tells the server.
-    connect(chkAutoSkipGo, &QCheckBox::clicked, this, [this](bool on) { m_session->AutoSkipGoClicked(on); });
+    connect(chkAutoSkipGo, &QCheckBox::clicked, this,
+            [this](bool on) { m_session->room().AutoSkipGoClicked(on); });
     connect(cmdStartGameSkipGo, &QPushButton::clicked, this, &wMain::gameButtonClicked);
 }
 
@@ -449,7 +451,7 @@ void wMain::chooseCustomColour()
     const std::uint64_t role = m_session->roleStamp();
     const auto colour = m_dialogs->chooseColour(this);
     if (colour && role == m_session->roleStamp() && labColour->isEnabled())
-        m_session->CustomColourChosen(*colour);
+        m_session->padLink().CustomColourChosen(*colour);
 }
 
 void wMain::loadImage()
@@ -459,7 +461,7 @@ void wMain::loadImage()
         this, {Dialogs::FileMode::Open, S(text::kLoadImageTitle), QString(), S(text::kImageFilter),
                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
     if (!path.isEmpty() && role == m_session->roleStamp() && mLOADIMAGE->isEnabled())
-        m_session->LoadPicture(path);
+        m_session->padLink().LoadPicture(path);
 }
 
 void wMain::saveImage()
@@ -468,7 +470,7 @@ void wMain::saveImage()
         this, {Dialogs::FileMode::Save, S(text::kSaveImageTitle), DefaultPictureName(QTime::currentTime()),
                S(text::kImageFilter), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
     if (!path.isEmpty())
-        m_session->SavePicture(path);
+        m_session->padLink().SavePicture(path);
 }
 
 void wMain::buildChat(QWidget* central)
@@ -486,7 +488,7 @@ void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings&
     m_session = &session;
     m_dialogs = &dialogs;
     m_links = links;
-    ShowTranscript(rtbChat, session.transcript());
+    ShowTranscript(rtbChat, session.chat().transcript());
     ShowPlayers(lvwUsers, &session.playerModel());
     controlsChanged();
     attachChat();
@@ -509,9 +511,9 @@ void wMain::attachChat()
 void wMain::Load()
 {
     ClientSession& session = *m_session;
-    session.transcript().WriteBanner();
-    session.AddChatLine(S(text::kSystem), QString(), colour::kBlack);
-    session.AddChatLine(S(text::kSystem), S(text::kBetaNote), colour::kBlack);
+    session.chat().transcript().WriteBanner();
+    session.chat().AddChatLine(S(text::kSystem), QString(), colour::kBlack);
+    session.chat().AddChatLine(S(text::kSystem), S(text::kBetaNote), colour::kBlack);
 
     setWindowTitle(WindowCaption(QStringLiteral("Client")));
     const QRect frame = storedFrame();
@@ -521,9 +523,10 @@ void wMain::Load()
     applyFrame(frame);
     mAPI::InstallSizeRule(this, mAPI::WidthRule::FixedAtCurrent, mAPI::kClientMinHeightTwips);
 
-    session.nicknameFilter().AddMakerNames(ToWire(QHostInfo::localHostName()), session.options.exemptMachineName);
+    session.nicknameFilter().AddMakerNames(ToWire(QHostInfo::localHostName()),
+                                           session.state().options().exemptMachineName);
 
-    const QByteArray nickname = session.profileNickname;
+    const QByteArray nickname = session.state().nickname();
     if (!QByteArray(nickname).replace(' ', "").isEmpty() && nickname != kDefaultNickname) {
         if (m_splash) {
             m_splash->raise();  // above the main window that was shown after it
@@ -540,7 +543,7 @@ void wMain::Load()
 QRect wMain::storedFrame() const
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QString& path = m_session->settingsPath;
+    const QString& path = m_session->state().settingsPath();
     const int minHeight = kMinMainHeightTwips / kTwipsPerPixel;
     const int height = std::clamp(ReadMainHeight(path, kDesignHeightTwips) / kTwipsPerPixel, minHeight,
                                   std::max(minHeight, screen.height()));
@@ -565,7 +568,7 @@ void wMain::setFrameHeight(int heightTwips)
 void wMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (isMinimized() || (m_session && m_session->chatBarFloats()))
+    if (isMinimized() || (m_session && m_session->chat().chatBarFloats()))
         return;
     layoutDocked();
 }
@@ -585,9 +588,9 @@ void wMain::closeEvent(QCloseEvent* event)
             const QRect frame = frameGeometry();
             WriteWindowMetrics({frame.height() * kTwipsPerPixel, frame.top() * kTwipsPerPixel,
                                 frame.left() * kTwipsPerPixel},
-                               m_session->settingsPath);
+                               m_session->state().settingsPath());
         }
-        m_session->SaveProfile();
+        m_session->state().SaveProfile();
     }
     if (m_chatBar)
         m_chatBar->close();
@@ -609,8 +612,8 @@ void wMain::FloatChatBar()
     mCHATBAR_KEEPONTOP->setEnabled(true);
     // Floating from here on: the bar shows the transcript, and the docked
     // layout stays as it is.
-    m_session->FloatChatBar();
-    ReleaseTranscript(rtbChat, m_session->transcript());
+    m_session->chat().FloatChatBar();
+    ReleaseTranscript(rtbChat, m_session->chat().transcript());
     // The docked chat falls below the shortened window. The limits come back
     // with the user's next resize, which shows the docked chat again.
     setFrameHeight(kFloatingHeightTwips);
@@ -654,8 +657,8 @@ void wMain::DockChatBar()
     m_chatBar = nullptr;
     bar->disconnect(this);
     bar->close();
-    m_session->DockChatBar();
-    ShowTranscript(rtbChat, m_session->transcript());
+    m_session->chat().DockChatBar();
+    ShowTranscript(rtbChat, m_session->chat().transcript());
     setFrameHeight(kDockedHeightTwips);
     layoutDocked();
     // The transcript got its lines while it was laid out for another height.
@@ -827,13 +830,13 @@ void wMain::setSplash(wSplash* splash)
 
 void wMain::gameButtonClicked()
 {
-    if (m_session->GameButtonClicked())
+    if (m_session->room().GameButtonClicked())
         openGameSetup();
 }
 
 void wMain::connectCommand()
 {
-    if (m_session->nicknameFilter().IsNicknameBlocked(m_session->profileNickname)) {
+    if (m_session->nicknameFilter().IsNicknameBlocked(m_session->state().nickname())) {
         showReservedNickname();
         return;
     }
@@ -862,7 +865,7 @@ void wMain::userInformation()
     if (!m_session->IsConnected())
         return;
     if (const std::int32_t id = selectedUserId())
-        m_session->RequestUserInfo(id);
+        m_session->room().RequestUserInfo(id);
 }
 
 void wMain::kickUser()
@@ -877,7 +880,7 @@ void wMain::kickUser()
                                            S(text::kKickPromptStart) + name + S(text::kKickPromptEnd),
                                            S(text::kKickDefaultReason));
     if (reason)
-        m_session->KickUser(id, ToWire(*reason));
+        m_session->room().KickUser(id, ToWire(*reason));
 }
 
 void wMain::showAbout()

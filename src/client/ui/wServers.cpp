@@ -65,7 +65,7 @@ void HideInactiveSelection(QTreeWidget* list)
 } // namespace
 
 wServers::wServers(ClientSession& session, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_session(session), m_dialogs(dialogs), m_book(session.settingsPath)
+    : QDialog(parent), m_session(session), m_dialogs(dialogs), m_book(session.state().settingsPath())
 {
     setObjectName(QStringLiteral("wServers"));
     setWindowTitle(QStringLiteral("Server Browser"));

@@ -142,7 +142,7 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     // However the dialog goes (Start Game, Cancel, its close box, Escape),
     // whatever the server still says about its word lists is not for it.
-    connect(this, &QDialog::finished, this, [this] { m_session.CloseWordListRequest(); });
+    connect(this, &QDialog::finished, this, [this] { m_session.room().CloseWordListRequest(); });
 }
 
 void wSetupGame::Load(const QString& hostName)
@@ -158,7 +158,7 @@ void wSetupGame::Load(const QString& hostName)
     raise();
     activateWindow();
     txtPlayerLimit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
-    m_session.RequestWordLists();
+    m_session.room().RequestWordLists();
 }
 
 void wSetupGame::AddWordlistNames(const QList<QByteArray>& names)
