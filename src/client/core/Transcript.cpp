@@ -42,8 +42,13 @@ void Transcript::AddChatLine(const QString& speaker, const QString& message, con
         }
         cursor.insertText(message, coloured);
     }
-    if (appended)
-        appended();
+    Appended();
+}
+
+void Transcript::Appended()
+{
+    if (m_view)
+        m_view->transcriptAppended();
 }
 
 void Transcript::Clear()
@@ -65,8 +70,7 @@ void Transcript::WriteBanner()
     emphasis.setFontWeight(QFont::Bold);
     emphasis.setFontUnderline(true);
     cursor.mergeCharFormat(emphasis);
-    if (appended)
-        appended();
+    Appended();
 }
 
 QString Transcript::lineText(int line) const

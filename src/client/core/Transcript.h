@@ -9,8 +9,6 @@
 #include <QString>
 #include <QTextDocument>
 
-#include <functional>
-
 namespace dv::client {
 
 enum class ChatForm {
@@ -25,6 +23,14 @@ inline const QColor kBlue(0, 0, 255);
 inline const QColor kMagenta(255, 0, 255);
 inline const QColor kBrownRed(160, 50, 30);
 } // namespace colour
+
+// The box that shows the transcript: told after each line and the banner,
+// so it can keep its caret after the newest line.
+class TranscriptView {
+public:
+    virtual ~TranscriptView() = default;
+    virtual void transcriptAppended() = 0;
+};
 
 class Transcript {
 public:
@@ -49,11 +55,14 @@ public:
     QString lineText(int line) const;
     int lineCount() const { return m_document.blockCount(); }
 
-    // Called after every change, so a view can put its caret at the end.
-    std::function<void()> appended;
+    // The one box showing the transcript, or nullptr.
+    void SetView(TranscriptView* view) { m_view = view; }
 
 private:
+    void Appended();
+
     QTextDocument m_document;
+    TranscriptView* m_view = nullptr;
     bool m_firstBlockUsed = false;
 };
 

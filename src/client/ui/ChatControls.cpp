@@ -23,26 +23,29 @@ void MoveCaretToEnd(QTextEdit* box)
 }
 } // namespace
 
-QTextEdit* MakeTranscriptBox(QWidget* parent)
+TranscriptBox::TranscriptBox(QWidget* parent) : QTextEdit(parent)
 {
-    auto* box = new QTextEdit(parent);
-    box->setObjectName(QStringLiteral("rtbChat"));
-    box->setReadOnly(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return box;
+    setObjectName(QStringLiteral("rtbChat"));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-void ShowTranscript(QTextEdit* box, Transcript& transcript)
+void TranscriptBox::Show(Transcript& transcript)
 {
-    box->setDocument(&transcript.document());
-    transcript.appended = [box] { MoveCaretToEnd(box); };
-    MoveCaretToEnd(box);
+    setDocument(&transcript.document());
+    transcript.SetView(this);
+    MoveCaretToEnd(this);
 }
 
-void ReleaseTranscript(QTextEdit* box, Transcript& transcript)
+void TranscriptBox::Release(Transcript& transcript)
 {
-    transcript.appended = nullptr;
-    box->setDocument(new QTextDocument(box));
+    transcript.SetView(nullptr);
+    setDocument(new QTextDocument(this));
+}
+
+void TranscriptBox::transcriptAppended()
+{
+    MoveCaretToEnd(this);
 }
 
 QLineEdit* MakeChatLine(QWidget* parent)

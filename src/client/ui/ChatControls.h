@@ -3,6 +3,8 @@
 // transcript box, a one-line chat input and a player list, each set up and
 // bound to the session's state in one way.
 
+#include "client/core/Transcript.h"
+
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTreeView>
@@ -13,14 +15,18 @@ class QAbstractItemModel;
 
 namespace dv::client {
 
-class Transcript;
+// A read-only rich-text box that shows the transcript (Show) with its caret
+// after the newest line, or an empty page of its own.
+class TranscriptBox final : public QTextEdit, private TranscriptView {
+public:
+    explicit TranscriptBox(QWidget* parent);
+    void Show(Transcript& transcript);
+    // Lets go of the transcript, which outlives the box.
+    void Release(Transcript& transcript);
 
-// A read-only rich-text box.
-QTextEdit* MakeTranscriptBox(QWidget* parent);
-// Shows the transcript and keeps the caret after its newest line.
-void ShowTranscript(QTextEdit* box, Transcript& transcript);
-// Lets go of the transcript, which outlives the box.
-void ReleaseTranscript(QTextEdit* box, Transcript& transcript);
+private:
+    void transcriptAppended() override;
+};
 
 // A chat input: at most 512 characters, Tahoma 8.25 pt or the closest font
 // present.

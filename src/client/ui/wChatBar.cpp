@@ -26,7 +26,7 @@ wChatBar::wChatBar(ClientSession& session, ChatSender& sender, QWidget* mainWind
     setWindowTitle(QStringLiteral("ChatBar..."));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    rtbChat = MakeTranscriptBox(this);
+    rtbChat = new TranscriptBox(this);
     txtChat = MakeChatLine(this);
     // The bar's input keeps its own recall slot and plays no key click.
     m_input = new ChatInputBox(txtChat, sender);
@@ -35,7 +35,7 @@ wChatBar::wChatBar(ClientSession& session, ChatSender& sender, QWidget* mainWind
         rtbChat, txtChat, lvwUsers, [this] { Q_EMIT userInformationRequested(); },
         [this](const QPoint& at) { Q_EMIT userMenuRequested(at); });
 
-    ShowTranscript(rtbChat, session.chat().transcript());
+    rtbChat->Show(session.chat().transcript());
     ShowPlayers(lvwUsers, &session.barPlayers());
     resize(mAPI::TwipsToPixelsX(kWidthTwips, this), mAPI::TwipsToPixelsY(kHeightTwips, this));
 }
@@ -52,7 +52,7 @@ void wChatBar::release()
     if (m_released)
         return;
     m_released = true;
-    ReleaseTranscript(rtbChat, m_session.chat().transcript());
+    rtbChat->Release(m_session.chat().transcript());
     lvwUsers->setModel(nullptr);
 }
 

@@ -5,6 +5,8 @@
 // window lets go of it meanwhile) and the players' second view; the main
 // window opens and closes it.
 
+#include "client/ui/ChatControls.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -27,7 +29,7 @@ public:
     wChatBar(ClientSession& session, ChatSender& sender, QWidget* mainWindow);
     ~wChatBar() override;
 
-    QTextEdit* rtbChat = nullptr;
+    TranscriptBox* rtbChat = nullptr;
     QLineEdit* txtChat = nullptr;
     QTreeView* lvwUsers = nullptr;
 

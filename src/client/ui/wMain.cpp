@@ -160,7 +160,7 @@ wMain::~wMain()
     // The transcripts, the player list and the pad belong to the session.
     delete m_chatBar;
     if (m_session) {
-        ReleaseTranscript(rtbChat, m_session->chat().transcript());
+        rtbChat->Release(m_session->chat().transcript());
         m_session->pad().changed = nullptr;
     }
     lvwUsers->setModel(nullptr);
@@ -475,7 +475,7 @@ void wMain::saveImage()
 
 void wMain::buildChat(QWidget* central)
 {
-    rtbChat = MakeTranscriptBox(central);
+    rtbChat = new TranscriptBox(central);
     txtChat = MakeChatLine(central);
     lvwUsers = MakePlayerListView(central);
     AddChatControlsMouse(
@@ -488,7 +488,7 @@ void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings&
     m_session = &session;
     m_dialogs = &dialogs;
     m_links = links;
-    ShowTranscript(rtbChat, session.chat().transcript());
+    rtbChat->Show(session.chat().transcript());
     ShowPlayers(lvwUsers, &session.playerModel());
     controlsChanged();
     attachChat();
@@ -613,7 +613,7 @@ void wMain::FloatChatBar()
     // Floating from here on: the bar shows the transcript, and the docked
     // layout stays as it is.
     m_session->chat().FloatChatBar();
-    ReleaseTranscript(rtbChat, m_session->chat().transcript());
+    rtbChat->Release(m_session->chat().transcript());
     // The docked chat falls below the shortened window. The limits come back
     // with the user's next resize, which shows the docked chat again.
     setFrameHeight(kFloatingHeightTwips);
@@ -658,7 +658,7 @@ void wMain::DockChatBar()
     bar->disconnect(this);
     bar->close();
     m_session->chat().DockChatBar();
-    ShowTranscript(rtbChat, m_session->chat().transcript());
+    rtbChat->Show(m_session->chat().transcript());
     setFrameHeight(kDockedHeightTwips);
     layoutDocked();
     // The transcript got its lines while it was laid out for another height.

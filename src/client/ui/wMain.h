@@ -6,6 +6,7 @@
 
 #include "client/core/ClientPorts.h"
 #include "client/core/DrawingPad.h"
+#include "client/ui/ChatControls.h"
 #include "shared/services/mShellExe.h"
 
 #include <QAction>
@@ -140,7 +141,7 @@ public:
     QLabel* labClearMessage[2] = {};  // black text, and white text 12 pixels below
 
     // Chat and players.
-    QTextEdit* rtbChat = nullptr;
+    TranscriptBox* rtbChat = nullptr;
     QLineEdit* txtChat = nullptr;
     QTreeView* lvwUsers = nullptr;
 
