@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -292,6 +293,18 @@ TEST_F(Session, FramesShortOfAFieldAndUnknownWordsAreIgnored)
     EXPECT_EQ(session.players().Count(), 2);
     EXPECT_TRUE(view.userInfo.isEmpty());
     EXPECT_TRUE(transport.sent.isEmpty());
+}
+
+// A word added to the catalogue must be routed to a handler or listed as
+// ignored on purpose; the list names only words nobody handles.
+TEST_F(Session, EveryServerWordIsHandledOrIgnoredOnPurpose)
+{
+    for (const msg::MessageSpec* spec : msg::AllMessages()) {
+        if (spec->direction == msg::Direction::ToServer)
+            continue;
+        const bool ignored = std::ranges::count(kIgnoredWords, spec) > 0;
+        EXPECT_NE(session.Handles(spec->wordView()), ignored) << spec->word;
+    }
 }
 
 // A server may send fields of any size; what reaches the transcript, the

@@ -7,6 +7,8 @@
 
 #include "PadTestKit.h"
 #include "RealServer.h"
+#include "server/core/GameEngine.h"
+#include "server/core/ServerSettings.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -21,11 +23,12 @@ using namespace dv::client::testing;
 namespace {
 
 constexpr int kRounds = 5;
-// The server's points rule: the pool starts at 200 with each word and loses
-// 2 every second; the first of several finders earns 20 more.
-constexpr int kPoolStart = 200;
-constexpr int kPoolDropPerSecond = 2;
-constexpr int kFirstFinderBonus = 20;
+// The server's points rule, as the server runs it with its default settings:
+// the pool starts full with each word and drops every second; the first of
+// several finders earns a bonus.
+const int kPoolStart = ServerSettings().scorePoolStart;
+constexpr int kPoolDropPerSecond = GameEngine::kScoreDropPerTick * 1000 / GameEngine::kScoreTickMs;
+const int kFirstFinderBonus = ServerSettings().firstFinderBonus;
 // A round ends half a second after the last find, the next starts 6 s later.
 constexpr int kRoundWaitMs = 15000;
 constexpr const char* kNames[] = {"Ava", "Ben", "Cal"};

@@ -4,6 +4,7 @@
 #include "shared/Messages.h"
 #include "shared/Version.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace dv;
@@ -262,6 +263,18 @@ TEST_F(BotSessionTest, KeepsThePlayerListAndReportsChatAndDrawing)
     EXPECT_EQ(drawn[0].senderId, 100001);
     EXPECT_EQ(drawn[0].values[3], 4);
     EXPECT_EQ(drawn[1].code, DrawCode::CL);
+}
+
+// A word added to the catalogue must be read by the bot or listed as ignored
+// on purpose; the list names only words the bot does not read.
+TEST(BotWords, EveryServerWordIsReadOrIgnoredOnPurpose)
+{
+    for (const msg::MessageSpec* spec : msg::AllMessages()) {
+        if (spec->direction == msg::Direction::ToServer)
+            continue;
+        const bool ignored = std::ranges::count(bot::kIgnoredWords, spec) > 0;
+        EXPECT_NE(BotSession::Reads(spec->wordView()), ignored) << spec->word;
+    }
 }
 
 TEST_F(BotSessionTest, AServerThatNeverEndsAFrameIsCutOff)

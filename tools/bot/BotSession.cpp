@@ -5,22 +5,18 @@
 #include "shared/Version.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dv::bot {
 
 namespace {
 namespace c2s = msg::c2s;
 namespace s2c = msg::s2c;
+namespace in = s2c::field;
 
-bool Is(const Frame& frame, const msg::MessageSpec& spec)
+bool IsSet(const QByteArray& flag)
 {
-    return frame.command == spec.wordView();
-}
-
-// The frame's fields when it is this message and holds every field read.
-std::optional<QList<QByteArray>> Received(const Frame& frame, const msg::MessageSpec& spec)
-{
-    return Is(frame, spec) ? msg::Parse(spec, frame.data) : std::nullopt;
+    return ReadInteger(flag) != 0;
 }
 } // namespace
 
@@ -113,129 +109,197 @@ void BotSession::setGuessing(QList<QByteArray> words, int intervalMs)
     updateActivity();
 }
 
+const QHash<QByteArrayView, BotSession::Route>& BotSession::Routes()
+{
+    static const QHash<QByteArrayView, Route> routes = [] {
+        using B = BotSession;
+        const std::pair<const msg::MessageSpec*, Route> words[] = {
+            {&s2c::Ping, {&B::onPing, false}},
+            {&s2c::OldVersion, {&B::onOldVersion, false}},
+            {&s2c::Greeting, {&B::onGreeting, false}},
+            {&s2c::UserOk, {&B::onUserOk, false}},
+            {&s2c::PassOk, {&B::onPassOk, false}},
+            {&s2c::UList, {&B::onUserList, false}},
+            {&s2c::UListEnd, {&B::onUserListEnd, false}},
+            {&s2c::Join, {&B::onJoin}},
+            {&s2c::Part, {&B::onPart}},
+            {&s2c::NickChg, {&B::onNickChange}},
+            {&s2c::PointsChg, {&B::onPoints}},
+            {&s2c::ResetScores, {&B::onResetScores}},
+            {&s2c::NewArtist, {&B::onNewArtist}},
+            {&s2c::GameRunning, {&B::onGameRunning}},
+            {&s2c::NewWord, {&B::onNewWord}},
+            {&s2c::EndOfRound, {&B::onRoundOver}},
+            {&s2c::WordSkipped, {&B::onRoundOver}},
+            {&s2c::Say, {&B::onSay}},
+        };
+        QHash<QByteArrayView, Route> byWord;
+        for (const auto& [spec, route] : words)
+            byWord.insert(spec->wordView(), route);
+        for (int i = 0; i < kDrawCodeCount; ++i)
+            byWord.insert(DrawSpec(static_cast<DrawCode>(i)).wordView(), Route{&B::onDrawing});
+        return byWord;
+    }();
+    return routes;
+}
+
+bool BotSession::Reads(QByteArrayView word)
+{
+    return Routes().contains(word);
+}
+
 void BotSession::handle(const Frame& frame)
 {
-    if (Is(frame, s2c::Ping)) {
-        if (m_answersPing)
-            m_send(msg::Build(c2s::Pong));
-    } else if (m_state == State::LoggedIn) {
-        handleRoom(frame);
-    } else {
-        handleLogin(frame);
-    }
+    const auto route = Routes().constFind(frame.command);
+    if (route != Routes().cend() && (isLoggedIn() || !route->inRoomOnly))
+        (this->*route->handler)(frame);
     if (onFrame)
         onFrame(frame);
 }
 
-void BotSession::handleLogin(const Frame& frame)
+// ---- login -------------------------------------------------------------------
+
+void BotSession::onPing(const Frame&)
 {
-    if (Is(frame, s2c::OldVersion)) {
-        m_state = State::Refused;
-        if (onRefused)
-            onRefused(frame.data);
-        return;
-    }
-    switch (m_state) {
-    case State::Greeting:
-        if (Is(frame, s2c::Greeting)) {
-            m_state = State::User;
-            const Profile& p = m_profile;
-            m_send(msg::Build(c2s::User,
-                              {p.nickname, p.away, p.age, p.gender, p.location, p.homepage, p.quote}));
-        }
-        return;
-    case State::User:
-        if (Is(frame, s2c::UserOk)) {
-            m_id = ReadInteger(frame.data);
-            m_state = State::Password;
-            m_send(msg::Build(c2s::Pass, {c2s::kNoPassword}));
-        }
-        return;
-    case State::Password:
-        if (Is(frame, s2c::PassOk)) {
-            m_state = State::UserList;
-            m_players.Clear();
-            m_send(msg::Build(c2s::UListReq));
-        }
-        return;
-    case State::UserList:
-        if (Is(frame, s2c::UList)) {
-            handleRoom(frame);
-        } else if (Is(frame, s2c::UListEnd)) {
-            m_listComplete = true;
-            m_state = State::LoggedIn;
-            updateActivity();
-            if (onLoggedIn)
-                onLoggedIn();
-        }
-        return;
-    default:
-        return;
-    }
+    if (m_answersPing)
+        m_send(msg::Build(c2s::Pong));
 }
 
-void BotSession::handleRoom(const Frame& frame)
+void BotSession::onOldVersion(const Frame& frame)
 {
-    namespace in = s2c::field;
-    const auto away = [](const QByteArray& flag) { return ReadInteger(flag) != 0; };
-    if (const auto f = Received(frame, s2c::UList)) {
-        // A list asked for again replaces the one held.
-        if (m_state == State::LoggedIn && m_listComplete)
-            m_players.Clear();
-        m_listComplete = false;
-        using Group = in::UList;
-        for (qsizetype at = 0; at + Group::count <= f->size(); at += Group::count)
-            m_players.Add(ReadInt32(f->at(at + Group::id)), f->at(at + Group::nickname),
-                          ReadInteger(f->at(at + Group::score)), away(f->at(at + Group::away)));
+    if (isLoggedIn())
         return;
-    }
-    if (Is(frame, s2c::UListEnd)) {
+    m_state = State::Refused;
+    if (onRefused)
+        onRefused(frame.data);
+}
+
+void BotSession::onGreeting(const Frame&)
+{
+    if (m_state != State::Greeting)
+        return;
+    m_state = State::User;
+    const Profile& p = m_profile;
+    m_send(msg::Build(c2s::User, {p.nickname, p.away, p.age, p.gender, p.location, p.homepage, p.quote}));
+}
+
+void BotSession::onUserOk(const Frame& frame)
+{
+    if (m_state != State::User)
+        return;
+    m_id = ReadInteger(frame.data);
+    m_state = State::Password;
+    m_send(msg::Build(c2s::Pass, {c2s::kNoPassword}));
+}
+
+void BotSession::onPassOk(const Frame&)
+{
+    if (m_state != State::Password)
+        return;
+    m_state = State::UserList;
+    m_players.Clear();
+    m_send(msg::Build(c2s::UListReq));
+}
+
+void BotSession::onUserList(const Frame& frame)
+{
+    if (m_state != State::UserList && !isLoggedIn())
+        return;
+    const auto f = msg::Parse(s2c::UList, frame.data);
+    if (!f)
+        return;
+    // A list asked for again replaces the one held.
+    if (isLoggedIn() && m_listComplete)
+        m_players.Clear();
+    m_listComplete = false;
+    using Group = in::UList;
+    for (qsizetype at = 0; at + Group::count <= f->size(); at += Group::count)
+        m_players.Add(ReadInt32(f->at(at + Group::id)), f->at(at + Group::nickname),
+                      ReadInteger(f->at(at + Group::score)), IsSet(f->at(at + Group::away)));
+}
+
+void BotSession::onUserListEnd(const Frame&)
+{
+    if (isLoggedIn()) {
         m_listComplete = true;
         return;
     }
-    if (const auto f = Received(frame, s2c::Join)) {
+    if (m_state != State::UserList)
+        return;
+    m_listComplete = true;
+    m_state = State::LoggedIn;
+    updateActivity();
+    if (onLoggedIn)
+        onLoggedIn();
+}
+
+// ---- room --------------------------------------------------------------------
+
+void BotSession::onJoin(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::Join, frame.data)) {
         if (const std::int32_t id = ReadInt32(f->at(in::Join::id)); !m_players.Contains(id))
-            m_players.Add(id, f->at(in::Join::nickname), 0, away(f->at(in::Join::away)));
-        return;
+            m_players.Add(id, f->at(in::Join::nickname), 0, IsSet(f->at(in::Join::away)));
     }
-    if (const auto f = Received(frame, s2c::Part)) {
+}
+
+void BotSession::onPart(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::Part, frame.data))
         m_players.Remove(ReadInt32(f->at(in::Part::id)));
-        return;
-    }
-    if (const auto f = Received(frame, s2c::NickChg)) {
+}
+
+void BotSession::onNickChange(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::NickChg, frame.data))
         m_players.SetText(ReadInt32(f->at(in::NickChg::id)), f->at(in::NickChg::nickname));
-        return;
-    }
-    if (const auto f = Received(frame, s2c::PointsChg)) {
+}
+
+void BotSession::onPoints(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::PointsChg, frame.data))
         m_players.SetScore(ReadInt32(f->at(in::PointsChg::id)), ReadInteger(f->at(in::PointsChg::score)));
-        return;
-    }
-    if (Is(frame, s2c::ResetScores)) {
-        m_players.ResetScores();
-        return;
-    }
-    if (const auto f = Received(frame, s2c::NewArtist))
-        return newRound(ReadInteger(f->at(in::NewArtist::id)));
-    if (const auto f = Received(frame, s2c::GameRunning))
-        return newRound(ReadInteger(f->at(in::GameRunning::artist)));
-    if (const auto f = Received(frame, s2c::NewWord)) {
+}
+
+void BotSession::onResetScores(const Frame&)
+{
+    m_players.ResetScores();
+}
+
+void BotSession::onNewArtist(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::NewArtist, frame.data))
+        newRound(ReadInteger(f->at(in::NewArtist::id)));
+}
+
+void BotSession::onGameRunning(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::GameRunning, frame.data))
+        newRound(ReadInteger(f->at(in::GameRunning::artist)));
+}
+
+void BotSession::onNewWord(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::NewWord, frame.data))
         m_word = f->at(in::NewWord::word);
-        return;
-    }
-    if (Is(frame, s2c::EndOfRound) || Is(frame, s2c::WordSkipped)) {
-        m_roundOpen = false;
-        updateActivity();
-        return;
-    }
-    if (const auto f = Received(frame, s2c::Say)) {
-        if (onChat)
-            onChat(ReadInteger(f->at(in::Say::id)), f->at(in::Say::text));
-        return;
-    }
-    if (const auto command = DecodeRelayedDraw(frame.command, frame.data)) {
-        if (onDraw)
-            onDraw(*command);
-    }
+}
+
+void BotSession::onRoundOver(const Frame&)
+{
+    m_roundOpen = false;
+    updateActivity();
+}
+
+void BotSession::onSay(const Frame& frame)
+{
+    if (const auto f = msg::Parse(s2c::Say, frame.data); f && onChat)
+        onChat(ReadInteger(f->at(in::Say::id)), f->at(in::Say::text));
+}
+
+void BotSession::onDrawing(const Frame& frame)
+{
+    if (const auto command = DecodeRelayedDraw(frame.command, frame.data); command && onDraw)
+        onDraw(*command);
 }
 
 void BotSession::newRound(std::int64_t artistId)

@@ -17,6 +17,8 @@
 #include "shared/Timer.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <cstdint>
 #include <functional>
@@ -42,6 +44,8 @@ public:
     using Send = std::function<void(const QByteArray& frame)>;
 
     BotSession(Profile profile, TimerFactory& timers, RandomSource& random, Send send);
+    // Whether the bot reads a server word at all (drawing codes included).
+    static bool Reads(QByteArrayView word);
     ~BotSession();
     BotSession(const BotSession&) = delete;
     BotSession& operator=(const BotSession&) = delete;
@@ -87,9 +91,35 @@ public:
     std::function<void(const DrawCommand& command)> onDraw;
 
 private:
+    // A word's handler; a room handler runs only once logged in, a login
+    // handler checks the step itself.
+    struct Route {
+        void (BotSession::*handler)(const Frame& frame);
+        bool inRoomOnly = true;
+    };
+    static const QHash<QByteArrayView, Route>& Routes();
+
     void handle(const Frame& frame);
-    void handleLogin(const Frame& frame);
-    void handleRoom(const Frame& frame);
+    // login
+    void onPing(const Frame& frame);
+    void onOldVersion(const Frame& frame);
+    void onGreeting(const Frame& frame);
+    void onUserOk(const Frame& frame);
+    void onPassOk(const Frame& frame);
+    void onUserList(const Frame& frame);
+    void onUserListEnd(const Frame& frame);
+    // room
+    void onJoin(const Frame& frame);
+    void onPart(const Frame& frame);
+    void onNickChange(const Frame& frame);
+    void onPoints(const Frame& frame);
+    void onResetScores(const Frame& frame);
+    void onNewArtist(const Frame& frame);
+    void onGameRunning(const Frame& frame);
+    void onNewWord(const Frame& frame);
+    void onRoundOver(const Frame& frame);
+    void onSay(const Frame& frame);
+    void onDrawing(const Frame& frame);
     // A round is open with this artist ("NEWARTIST", or "GAMERUNNING" on joining).
     void newRound(std::int64_t artistId);
     void updateActivity();
@@ -118,6 +148,37 @@ private:
     int m_drawCredit = 0; // thousandths of a frame owed, so any rate comes out right over time
     long long m_framesDrawn = 0;
     QList<QByteArray> m_guesses;
+};
+
+// Server words the bot reads nothing of: it plays as a client of the original
+// game, and keeps only the players, the round, the chat and the drawing.
+inline constexpr const msg::MessageSpec* kIgnoredWords[] = {
+    &msg::s2c::UserAction,
+    &msg::s2c::Away,
+    &msg::s2c::InfoChg,
+    &msg::s2c::UserInfo,
+    &msg::s2c::Admin,
+    &msg::s2c::KickInfo,
+    &msg::s2c::NoWordLists,
+    &msg::s2c::WordList,
+    &msg::s2c::WordListEnd,
+    &msg::s2c::GameIsBeingSetUp,
+    &msg::s2c::NewRound,
+    &msg::s2c::Hint,
+    &msg::s2c::WordFound,
+    &msg::s2c::Winner,
+    &msg::s2c::ServerMsg,
+    &msg::s2c::Notice,
+    &msg::s2c::KickOp,
+    // The server closes the connection after it.
+    &msg::s2c::ServerQuit,
+    // Extensions are offered after "PASSOK"; the bot never answers, so it is
+    // served as a client of the original game and gets none of the rest.
+    &msg::s2c::ExtOffer,
+    &msg::s2c::WordChoice,
+    &msg::s2c::Choosing,
+    &msg::s2c::CloseGuess,
+    &msg::s2c::TimeLeft,
 };
 
 } // namespace dv::bot

@@ -57,6 +57,12 @@ private:
 // Server-to-client words the client reads nothing of, each for a reason.
 inline constexpr const msg::MessageSpec* kIgnoredWords[] = {
     &msg::s2c::InfoChg, // the client shows no player notes
+    // Sent only to a client that accepted the extensions they belong to,
+    // which this client does not yet.
+    &msg::s2c::WordChoice,
+    &msg::s2c::Choosing,
+    &msg::s2c::CloseGuess,
+    &msg::s2c::TimeLeft,
 };
 
 } // namespace dv::client

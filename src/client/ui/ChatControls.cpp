@@ -1,6 +1,6 @@
 #include "client/ui/ChatControls.h"
 
-#include "client/core/Transcript.h"
+#include "shared/Messages.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -11,7 +11,8 @@
 namespace dv::client {
 
 namespace {
-constexpr int kMaxChatLength = 512;
+// As long as one chat line may be sent.
+constexpr int kMaxChatLength = msg::c2s::Say.fields[msg::c2s::field::kText].cut;
 constexpr int kUserColumnWidth = 115;
 
 void MoveCaretToEnd(QTextEdit* box)

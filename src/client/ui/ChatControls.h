@@ -28,8 +28,8 @@ private:
     void transcriptAppended() override;
 };
 
-// A chat input: at most 512 characters, Tahoma 8.25 pt or the closest font
-// present.
+// A chat input: at most as many characters as one "SAY" carries, Tahoma
+// 8.25 pt or the closest font present.
 QLineEdit* MakeChatLine(QWidget* parent);
 
 // A report list with the columns "User" and "Score" and one selected row.

@@ -346,8 +346,8 @@ void GameEngine::GameTimeTick()
 
 void GameEngine::GameScoreTick()
 {
-    if (m_scorePool >= 2)
-        m_scorePool -= 2;
+    if (m_scorePool >= kScoreDropPerTick)
+        m_scorePool -= kScoreDropPerTick;
 }
 
 void GameEngine::onSkipWord(int slot)

@@ -102,6 +102,7 @@ public:
     static constexpr int kArtistLeftDelayMs = 4000;
     static constexpr int kEarlyEndDelayMs = 500;
     static constexpr int kScoreTickMs = 1000;
+    static constexpr int kScoreDropPerTick = 2; // the pool loses this much each tick, down to 0
     static constexpr int kChoiceTimeMs = 15000;
 
 private:
