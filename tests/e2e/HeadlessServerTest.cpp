@@ -532,6 +532,24 @@ TEST_F(HeadlessServer, ASettingsFileThatCannotBeReadIsFatal)
     EXPECT_FALSE(QString::fromUtf8(m_server.readAllStandardOutput()).contains(QStringLiteral("Master socket ready")));
 }
 
+TEST_F(HeadlessServer, AHangupWhenTheSettingsFileCannotBeReadKeepsTheSettingsInForce)
+{
+    shipWordLists();
+    writeServerName("Before");
+    startListening();
+    const QString ini = m_dir.filePath(QStringLiteral("Data/Server.ini"));
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkdir(ini)); // unreadable, even for root
+    signal(SIGHUP);
+    ASSERT_TRUE(waitForOutput(QStringLiteral("The settings in force are kept."))) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("reloaded"))) << m_output.toStdString();
+    Player ann("Ann");
+    ASSERT_TRUE(ann.logIn());
+    EXPECT_EQ(ann.received("PASSOK")->split('\x03').value(1), "Before");
+    signal(SIGTERM);
+    expectCleanExit();
+}
+
 TEST_F(HeadlessServer, HelpVersionAndBadArguments)
 {
     const struct {
