@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using dv::bot::Bot;
@@ -121,6 +122,7 @@ public:
         while ((end = m_partial.indexOf('\n')) >= 0) {
             const QByteArray line = m_partial.left(end);
             m_partial.remove(0, end + 1);
+            listening = listening || line.contains(kListening);
             const qsizetype at = line.indexOf(kGameOver);
             if (at < 0)
                 continue;
@@ -133,7 +135,9 @@ public:
     }
 
     static constexpr char kGameOver[] = "The game is over. Final scores: ";
+    static constexpr char kListening[] = "Master socket ready";
     qint64 size = 0;
+    bool listening = false; // bots that came before would be refused
     std::vector<Scores> gameEnds;
 
 private:
@@ -194,7 +198,7 @@ int main(int argc, char** argv)
     }
     QElapsedTimer started;
     started.start();
-    while (started.elapsed() < 10000 && log.size == 0)
+    while (started.elapsed() < 10000 && !log.listening)
         app.processEvents(QEventLoop::WaitForMoreEvents, 100);
     const qint64 pid = server.processId();
 
@@ -250,19 +254,26 @@ int main(int argc, char** argv)
         });
         p.bot->connectTo("127.0.0.1", port);
     };
-    for (int i = 0; i < kBots; ++i) {
-        players[std::size_t(i)].nickname = "Bot" + QByteArray::number(i);
-        players[std::size_t(i)].steady = i < kSteady;
-        join(i);
-    }
-    auto loggedIn = [&] {
-        for (const Player& p : players)
-            if (!p.bot->isLoggedIn())
+    auto loggedIn = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            if (!players[std::size_t(i)].bot->isLoggedIn())
                 return false;
         return true;
     };
-    while (!loggedIn() && started.elapsed() < 30000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // The steady bots first, so that they hold the lowest slots: the artist
+    // is the lowest slot that has not drawn, and the bots that come back
+    // (half of them as new players, who have not) would otherwise take every
+    // turn and no stroke would be checked.
+    for (int i = 0; i < kBots; ++i) {
+        players[std::size_t(i)].nickname = "Bot" + QByteArray::number(i);
+        players[std::size_t(i)].steady = i < kSteady;
+    }
+    for (const auto& [from, to] : {std::pair{0, kSteady}, std::pair{kSteady, kBots}}) {
+        for (int i = from; i < to; ++i)
+            join(i);
+        while (!loggedIn(to) && started.elapsed() < 30000)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
     players[0].bot->session().startGame(3, {"Animals", "Food"});
 
     // The artist's numbered strokes.
@@ -379,7 +390,9 @@ int main(int argc, char** argv)
     report(true);
     server.terminate();
     server.waitForFinished(10000);
-    const bool ok = stats.strokeErrors == 0 && stats.scoreMismatches == 0 && stats.steadyDrops == 0 && !slow.closed;
+    // A run in which no steady bot drew checked no stroke at all.
+    const bool ok = stats.strokesSent > 0 && stats.strokeErrors == 0 && stats.scoreMismatches == 0 &&
+                    stats.steadyDrops == 0 && !slow.closed;
     std::printf("%s\n", ok ? "soak: everything held" : "soak: FAILED (see the columns above)");
     return ok ? 0 : 1;
 }
