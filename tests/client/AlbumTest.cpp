@@ -3,11 +3,14 @@
 // sheet; and the podium's places and its time on screen.
 
 #include "AlbumTestKit.h"
+#include "SessionFakes.h"
 
 #include "client/core/Podium.h"
 #include "client/core/Timelapse.h"
 
 #include "shared/Constants.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -389,6 +392,70 @@ TEST(Podium, ShowsForItsTimeThenGoes)
     ASSERT_TRUE(podium.visible());
     EXPECT_EQ(podium.places().at(0).name, "Cid");
     clock.advance(1);
+    EXPECT_FALSE(podium.visible());
+}
+
+// ---- fed by the session ----------------------------------------------------------------
+
+// Two rounds and the winner as the server sends them, to Painter (100001):
+// the first drawn by Host and relayed, the second drawn here and skipped.
+TEST(SessionKeepsake, TheGameMessagesFeedTheAlbumAndThePodium)
+{
+    namespace s2c = dv::msg::s2c;
+    SessionFixture f;
+    f.logIn(100001);
+    for (const QByteArray& frame : msg::BuildGroups(s2c::UList, {{"100000", "@Host", "0", "0"},
+                                                                  {"100001", "Painter", "0", "0"},
+                                                                  {"100002", "Guest", "0", "0"}}))
+        f.feed(frame);
+    f.feed(msg::Build(s2c::UListEnd));
+    const AlbumRecorder& album = f.session.padLink().album();
+    const Podium& podium = f.session.podium();
+
+    f.feed(msg::Build(s2c::NewRound, {"1"}) + msg::Build(s2c::NewArtist, {"100000"}));
+    f.clock.advance(1000);
+    f.feed(BuildFrame("FH", RelayDrawData(DrawCode::FH, 100000, EncodeDrawData(Command(DrawCode::FH, {10, 10, 300, 200})))));
+    f.clock.advance(1000);
+    f.feed(msg::Build(s2c::WordFound, {"2", "100002"}) + msg::Build(s2c::PointsChg, {"100002", "40"}) +
+           msg::Build(s2c::PointsChg, {"100000", "25"}) + msg::Build(s2c::EndOfRound, {"tent"}));
+
+    f.feed(msg::Build(s2c::NewRound, {"2"}) + msg::Build(s2c::NewArtist, {"100001"}) +
+           msg::Build(s2c::NewWord, {"kite"}));
+    DrawingPad& pad = f.session.pad();
+    pad.PointerPress(LeftButton, 40, 40);
+    pad.PointerMove(LeftButton, 200, 120);
+    pad.PointerRelease(LeftButton, 200, 120);
+    f.feed(msg::Build(s2c::WordSkipped, {"kite"}));
+    EXPECT_FALSE(podium.visible());
+    f.feed(msg::Build(s2c::Winner, {"100002"}) + msg::Build(s2c::ResetScores));
+
+    ASSERT_EQ(album.lastGame().rounds.size(), 2u);
+    EXPECT_TRUE(album.currentGame().rounds.empty());
+    const AlbumRound& drawnThere = album.lastGame().rounds[0];
+    EXPECT_EQ(drawnThere.artist, "Host");
+    EXPECT_EQ(drawnThere.word, "tent");
+    ASSERT_EQ(drawnThere.finds.size(), 1u);
+    EXPECT_EQ(drawnThere.finds[0].name, "Guest");
+    EXPECT_EQ(drawnThere.finds[0].atMs, 2000);
+    ASSERT_EQ(drawnThere.frames.size(), 1u);
+    EXPECT_EQ(drawnThere.frames[0].atMs, 1000);
+
+    const AlbumRound& drawnHere = album.lastGame().rounds[1];
+    EXPECT_EQ(drawnHere.artist, "Painter");
+    EXPECT_EQ(drawnHere.word, "kite");
+    EXPECT_TRUE(drawnHere.skipped);
+    EXPECT_FALSE(drawnHere.frames.empty()) << "the own strokes are kept too";
+    for (const AlbumRound& round : album.lastGame().rounds) {
+        RoundReplay replay(round);
+        replay.AdvanceToEnd();
+        EXPECT_EQ(replay.picture(), round.finalPicture);
+        EXPECT_NE(round.finalPicture, BlankPadImage());
+    }
+
+    // The places were taken before the scores were reset.
+    ASSERT_TRUE(podium.visible());
+    EXPECT_EQ(podium.places(), (std::vector<PodiumPlace>{{1, "Guest", 40}, {2, "Host", 25}, {3, "Painter", 0}}));
+    f.clock.advance(Podium::kShownMs);
     EXPECT_FALSE(podium.visible());
 }
 

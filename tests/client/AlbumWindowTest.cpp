@@ -2,14 +2,19 @@
 // and that the album's saves write files that load back.
 
 #include "AlbumTestKit.h"
+#include "ClientTestKit.h"
 #include "RecordingDialogs.h"
 
 #include "client/core/Podium.h"
 #include "client/core/Timelapse.h"
+#include "client/ui/PadWidget.h"
 #include "client/ui/PodiumOverlay.h"
 #include "client/ui/wAlbum.h"
 
 #include "shared/Constants.h"
+#include "shared/Drawing.h"
+#include "shared/Frame.h"
+#include "shared/Messages.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -128,6 +133,67 @@ TEST_F(AlbumWindow, AFileThatCannotBeWrittenIsTold)
     ASSERT_EQ(dialogs.boxes.size(), 2);
     EXPECT_EQ(dialogs.boxes[1].kind, QStringLiteral("warning"));
     EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("no-such-folder")));
+}
+
+// A game's end in the real main window, against a scripted server.
+TEST(GameEnd, ShowsThePodiumOverThePadAndKeepsTheGameInTheAlbum)
+{
+    namespace s2c = dv::msg::s2c;
+    ScriptedServer server;
+    TestClient client;
+    ASSERT_TRUE(LogIn(client, server,
+                      {{"100000", "@Host", "0", "0"},
+                       {"100001", "Painter", "0", "0"},
+                       {"100002", "Guest", "0", "0"},
+                       {"100003", "Ink", "0", "0"}}));
+    wMain& w = client.main();
+    const auto relayed = [](const DrawCommand& command) {
+        return BuildFrame(DrawSpec(command.code).wordView(), RelayDrawData(command.code, 100000, EncodeDrawData(command)));
+    };
+    server.sendAll({msg::Build(s2c::NewRound, {"1"}), msg::Build(s2c::NewArtist, {"100000"}),
+                    relayed(Command(DrawCode::PA, {4})), relayed(Command(DrawCode::DW, {4, 8})),
+                    relayed(Command(DrawCode::FH, {60, 200, 250, 60})),
+                    relayed(Command(DrawCode::FH, {250, 60, 440, 200})),
+                    relayed(Command(DrawCode::PA, {9})), relayed(Command(DrawCode::CI, {200, 150, 300, 250})),
+                    msg::Build(s2c::WordFound, {"2", "100002"}), msg::Build(s2c::PointsChg, {"100002", "40"}),
+                    msg::Build(s2c::PointsChg, {"100000", "25"}), msg::Build(s2c::WordFound, {"3", "100003"}),
+                    msg::Build(s2c::PointsChg, {"100003", "25"}), msg::Build(s2c::EndOfRound, {"tent"}),
+                    msg::Build(s2c::NewRound, {"2"}), msg::Build(s2c::NewArtist, {"100003"}),
+                    relayed(Command(DrawCode::PA, {15})), relayed(Command(DrawCode::FT, {0})),
+                    relayed(Command(DrawCode::CI, {180, 90, 320, 230})), relayed(Command(DrawCode::DW, {3, 4})),
+                    relayed(Command(DrawCode::LI, {250, 20, 250, 70})), relayed(Command(DrawCode::LI, {250, 250, 250, 300})),
+                    relayed(Command(DrawCode::LI, {110, 160, 160, 160})), relayed(Command(DrawCode::LI, {340, 160, 390, 160})),
+                    msg::Build(s2c::WordSkipped, {"sun"}), msg::Build(s2c::Winner, {"100002"}),
+                    msg::Build(s2c::ResetScores)});
+    auto* podium = w.findChild<PodiumOverlay*>(QStringLiteral("podium"));
+    ASSERT_NE(podium, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return podium->isVisible(); }, kWaitMs));
+    EXPECT_TRUE(w.picPad->geometry().contains(podium->geometry()));
+    // Taken before the scores were reset; Host and Ink share second place.
+    EXPECT_TRUE(podium->labPodiumPlaces[0]->text().contains(QStringLiteral("Guest")));
+    EXPECT_TRUE(podium->labPodiumPlaces[0]->text().contains(QStringLiteral("40")));
+    EXPECT_TRUE(podium->labPodiumPlaces[1]->text().contains(QStringLiteral("2.")));
+    EXPECT_TRUE(podium->labPodiumPlaces[1]->text().contains(QStringLiteral("Host")));
+    EXPECT_TRUE(podium->labPodiumPlaces[2]->text().contains(QStringLiteral("2.")));
+    EXPECT_TRUE(podium->labPodiumPlaces[2]->text().contains(QStringLiteral("Ink")));
+    EXPECT_TRUE(client.lastLine().contains(QStringLiteral("Another game will be starting"))) << "the lines stay";
+    Snapshot(&w, "client-podium");
+
+    // The game just ended, so the album opens on it.
+    w.mALBUM->trigger();
+    auto* album = w.findChild<wAlbum*>(QStringLiteral("wAlbum"));
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->cboGame->currentIndex(), 1);
+    ASSERT_EQ(album->lvwRounds->count(), 2);
+    EXPECT_TRUE(album->lvwRounds->item(0)->text().contains(QStringLiteral("Round 1 - tent")));
+    EXPECT_TRUE(album->lvwRounds->item(1)->text().contains(QStringLiteral("skipped")));
+    const AlbumRound& round = client.session().album().lastGame().rounds.at(0);
+    EXPECT_EQ(round.frames.size(), 6u);
+    EXPECT_EQ(round.finds.size(), 2u);
+    RoundReplay replay(round);
+    replay.AdvanceToEnd();
+    EXPECT_EQ(replay.picture(), round.finalPicture);
+    Snapshot(album, "client-album");
 }
 
 } // namespace

@@ -16,8 +16,8 @@ using namespace linetext;
 ClientSession::ClientSession(ClientTransport& transport, ClientView& view, TimerFactory& timers,
                              RandomSource& random)
     : m_transport(transport), m_panel(view), m_padLink(timers, random, m_link, m_chat, m_players),
-      m_login(m_link, m_panel, m_state, m_chat, m_padLink, view),
-      m_room(m_link, m_panel, m_state, m_chat, m_padLink, m_players, view)
+      m_podium(timers), m_login(m_link, m_panel, m_state, m_chat, m_padLink, view),
+      m_room(m_link, m_panel, m_state, m_chat, m_padLink, m_players, m_podium, view)
 {
     m_routes.Add(s2c::OldVersion, this, &ClientSession::HandleOldVersion);
     m_routes.Add(s2c::ServerQuit, this, &ClientSession::HandleServerQuit);

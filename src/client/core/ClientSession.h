@@ -20,6 +20,7 @@
 #include "client/core/MessageRoutes.h"
 #include "client/core/NicknameFilter.h"
 #include "client/core/PadLink.h"
+#include "client/core/Podium.h"
 #include "client/core/PlayerList.h"
 #include "client/core/PlayerListModel.h"
 #include "client/core/Room.h"
@@ -52,6 +53,9 @@ public:
     Chat& chat() { return m_chat; }
     PadLink& padLink() { return m_padLink; }
     DrawingPad& pad() { return m_padLink.pad(); }
+    AlbumRecorder& album() { return m_padLink.album(); }
+    // The three best, shown for a while after the winner.
+    Podium& podium() { return m_podium; }
     PlayerList& players() { return m_players; }
     // The players as the main window's list and the floating chat bar's show them.
     PlayerListModel& playerModel() { return m_playerModel; }
@@ -125,6 +129,7 @@ private:
     NicknameFilter m_filter;
     Chat m_chat{m_link, m_players, m_barPlayers};
     PadLink m_padLink;
+    Podium m_podium;
     LoginFlow m_login;
     Room m_room;
     MessageRoutes m_routes;

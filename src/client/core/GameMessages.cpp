@@ -12,6 +12,7 @@
 #include "client/core/LineText.h"
 #include "client/core/PadLink.h"
 #include "client/core/PlayerList.h"
+#include "client/core/Podium.h"
 #include "client/core/ServerLink.h"
 
 #include "shared/Messages.h"
@@ -146,8 +147,10 @@ void Room::MarkArtist(std::int32_t id)
 void Room::HandleGameRunning(const Fields& fields)
 {
     const std::int32_t id = ReadInt32(fields[in::GameRunning::artist]);
-    if (!m_players.Contains(id))
+    const auto name = m_players.Text(id);
+    if (!name)
         return;
+    m_padLink.album().JoinedRunningRound(*name);
     MarkArtist(id);
     m_panel.labels.labWord = fields[in::GameRunning::hint] + t::kEllipsis;
     m_panel.Changed();
@@ -160,6 +163,7 @@ void Room::HandleGameIsBeingSetUp(const Fields&)
 
 void Room::HandleNewRound(const Fields& fields)
 {
+    m_padLink.album().NewRound(ReadInt32(fields[in::NewRound::round]));
     m_chat.AddChatLine(S(t::kSystem), S(t::kNewRound), colour::kBlue);
     m_panel.labels.labRounds = fields[in::NewRound::round] + t::kRoundsOfTen;
     m_panel.labels.labWord.clear();
@@ -174,12 +178,14 @@ void Room::HandleNewArtist(const Fields& fields)
     if (!name)
         return;
     m_chat.AddChatLine(S(t::kSystem), S(t::kNewArtist) + W(*name), colour::kBlue);
+    m_padLink.album().ArtistNamed(*name);  // before the pad is cleared for the artist
     MarkArtist(id);
 }
 
 void Room::HandleNewWord(const Fields& fields)
 {
     m_panel.labels.labWord = fields[in::NewWord::word];
+    m_padLink.album().WordKnown(fields[in::NewWord::word]);
     m_panel.Changed();
 }
 
@@ -200,6 +206,7 @@ void Room::HandleWordFound(const Fields& fields)
     if (!name)
         return;
     m_chat.AddChatLine(S(t::kSystem), W(*name) + S(t::kFoundTheWord), colour::kRed);
+    m_padLink.album().WordFound(*name);
     m_players.SetColour(id, colour::kFoundWord);
 }
 
@@ -220,6 +227,7 @@ void Room::HandleWordSkipped(const Fields& fields)
                            QLatin1Char('.'),
                        colour::kRed);
     m_players.SetAllColours(colour::kBlack);
+    m_padLink.album().RoundEnded(fields[in::WordSkipped::word], true);
 }
 
 void Room::HandleEndOfRound(const Fields& fields)
@@ -231,13 +239,18 @@ void Room::HandleEndOfRound(const Fields& fields)
     m_panel.SetChatInputs(true);
     m_panel.Changed();
     m_players.SetAllColours(colour::kBlack);
+    m_padLink.album().RoundEnded(fields[in::EndOfRound::word], false);
 }
 
 void Room::HandleWinner(const Fields& fields)
 {
-    const auto name = m_players.Text(ReadInt32(fields[in::Winner::id]));
+    const std::int32_t id = ReadInt32(fields[in::Winner::id]);
+    const auto name = m_players.Text(id);
     if (!name)
         return;
+    // The places before the server resets the scores, which it does next.
+    m_podium.Show(TopThree(m_players, id));
+    m_padLink.album().GameEnded();
     m_panel.controls.cmdStartGameSkipGo = false;
     m_panel.Changed();
     m_chat.AddChatLine(S(t::kSystem), S(t::kGameOverRule), colour::kBlack);

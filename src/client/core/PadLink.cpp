@@ -15,7 +15,12 @@ using namespace linetext;
 PadLink::PadLink(TimerFactory& timers, RandomSource& random, ServerLink& link, Chat& chat,
                  const PlayerList& players)
     : m_link(link), m_chat(chat), m_players(players),
-      m_pad(timers, random, [this](const DrawCommand& command) { SendDrawCommand(command); })
+      m_pad(timers, random,
+            [this](const DrawCommand& command) {
+                m_album.Frame(command);
+                SendDrawCommand(command);
+            }),
+      m_album(timers, m_pad)
 {
 }
 
@@ -37,8 +42,10 @@ void PadLink::ReplayDrawing(DrawCode code, QByteArrayView data)
         --m_clearsAwaitingEcho;
         return;
     }
-    if (const auto command = DecodeRelayedDraw(code, data))
+    if (const auto command = DecodeRelayedDraw(code, data)) {
         m_pad.Replay(*command);
+        m_album.Frame(*command);
+    }
 }
 
 void PadLink::CustomColourChosen(const QColor& colour)

@@ -4,6 +4,7 @@
 // and the pad's own lines (pictures loaded and saved, the custom colour's
 // notice) go to the chat.
 
+#include "client/core/Album.h"
 #include "client/core/DrawingPad.h"
 
 #include <QByteArrayView>
@@ -23,6 +24,8 @@ public:
             const PlayerList& players);
 
     DrawingPad& pad() { return m_pad; }
+    // Every round's drawing as this pad drew it, the own and the relayed.
+    AlbumRecorder& album() { return m_album; }
 
     // Sends a drawing command of the local user, at once or never: only while
     // connected and the player list holds someone else.
@@ -30,7 +33,11 @@ public:
     // A relayed drawing frame, read in place.
     void ReplayDrawing(DrawCode code, QByteArrayView data);
     // The connection ended: no clear sent on it will echo back.
-    void ConnectionEnded() { m_clearsAwaitingEcho = 0; }
+    void ConnectionEnded()
+    {
+        m_clearsAwaitingEcho = 0;
+        m_album.ConnectionEnded();
+    }
 
     // The game display's entry points: plain white pad; black, freehand,
     // medium brush.
@@ -51,6 +58,7 @@ private:
     // "CL"s sent on this connection whose echo has not come back yet.
     int m_clearsAwaitingEcho = 0;
     DrawingPad m_pad;
+    AlbumRecorder m_album;
 };
 
 } // namespace dv::client

@@ -36,9 +36,9 @@ bool IsFlagZero(const QByteArray& flag)
 } // namespace
 
 Room::Room(ServerLink& link, ControlPanel& panel, ClientState& state, Chat& chat, PadLink& padLink,
-           PlayerList& players, ClientView& view)
+           PlayerList& players, Podium& podium, ClientView& view)
     : m_link(link), m_panel(panel), m_state(state), m_chat(chat), m_padLink(padLink), m_players(players),
-      m_view(view)
+      m_podium(podium), m_view(view)
 {
 }
 

@@ -20,12 +20,13 @@ class ClientView;
 class ControlPanel;
 class PadLink;
 class PlayerList;
+class Podium;
 class ServerLink;
 
 class Room {
 public:
     Room(ServerLink& link, ControlPanel& panel, ClientState& state, Chat& chat, PadLink& padLink,
-         PlayerList& players, ClientView& view);
+         PlayerList& players, Podium& podium, ClientView& view);
 
     void AddRoutes(MessageRoutes& routes);
 
@@ -104,6 +105,7 @@ private:
     Chat& m_chat;
     PadLink& m_padLink;
     PlayerList& m_players;
+    Podium& m_podium;
     ClientView& m_view;
     std::int32_t m_adminUserId = 0;
     std::int32_t m_artistUserId = 0;

@@ -56,6 +56,10 @@ wAlbum::wAlbum(AlbumRecorder& album, Dialogs& dialogs, QWidget* parent)
     cboGame = new QComboBox(this);
     cboGame->setObjectName(QStringLiteral("cboGame"));
     cboGame->addItems({S(t::kAlbumThisGame), S(t::kAlbumLastGame)});
+    // Between games (the podium is up, the next game has not begun), the
+    // game just played is the one to show.
+    if (album.currentGame().rounds.empty() && !album.lastGame().rounds.empty())
+        cboGame->setCurrentIndex(1);
 
     lvwRounds = new QListWidget(this);
     lvwRounds->setObjectName(QStringLiteral("lvwRounds"));
@@ -119,8 +123,10 @@ void wAlbum::refresh()
     const int selected = lvwRounds->currentRow();
     lvwRounds->clear();
     for (const AlbumRound& round : shownGame().rounds) {
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(Thumbnail(round, kThumbnailWidth))),
-                                         RoundCaption(round).join(QLatin1Char('\n')), lvwRounds);
+        // The same picture when selected: the selection shows in the caption.
+        QIcon thumbnail(QPixmap::fromImage(Thumbnail(round, kThumbnailWidth)));
+        thumbnail.addPixmap(thumbnail.pixmap(lvwRounds->iconSize()), QIcon::Selected);
+        auto* item = new QListWidgetItem(thumbnail, RoundCaption(round).join(QLatin1Char('\n')), lvwRounds);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
     labEmpty->setVisible(lvwRounds->count() == 0);

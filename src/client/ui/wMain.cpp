@@ -12,6 +12,7 @@
 #include "client/ui/Icons.h"
 #include "client/ui/NicknameMessage.h"
 #include "client/ui/PadWidget.h"
+#include "client/ui/PodiumOverlay.h"
 #include "client/core/Palette.h"
 #include "client/core/PictureFiles.h"
 #include "client/ui/ProfileWindows.h"
@@ -21,6 +22,7 @@
 #include "shared/services/mAPI.h"
 #include "shared/services/wAbout.h"
 #include "shared/services/wSplash.h"
+#include "client/ui/wAlbum.h"
 #include "client/ui/wChatBar.h"
 #include "client/ui/wServers.h"
 #include "client/ui/wSetupGame.h"
@@ -206,6 +208,9 @@ void wMain::buildMenus()
         if (m_chatBar)
             mAPI::SetKeepOnTop(m_chatBar, checked);
     });
+    mALBUM = Action(this, "mALBUM", text::kMenuAlbum);
+    view->addAction(mALBUM);
+    connect(mALBUM, &QAction::triggered, this, &wMain::openAlbum);
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("&About"));
     mABOUT = Action(this, "mABOUT", "About", QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -493,6 +498,16 @@ void wMain::attach(ClientSession& session, Dialogs& dialogs, const LinkSettings&
     controlsChanged();
     attachChat();
     attachPad();
+    m_podium = new PodiumOverlay(session.podium(), picPad);
+}
+
+void wMain::openAlbum()
+{
+    if (!m_album)
+        m_album = new wAlbum(m_session->album(), *m_dialogs, this);
+    m_album->show();
+    m_album->raise();
+    m_album->activateWindow();
 }
 
 void wMain::attachChat()

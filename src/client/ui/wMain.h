@@ -37,8 +37,10 @@ class Audio;
 class ChatSender;
 class ClientSession;
 class PadWidget;
+class PodiumOverlay;
 class UserCommands;
 class VersionCheck;
+class wAlbum;
 class wChatBar;
 class wServers;
 class wSetupGame;
@@ -112,6 +114,7 @@ public:
     QAction* mOPTIONS = nullptr;
     QAction* mCHATBAR_FLOAT = nullptr;
     QAction* mCHATBAR_KEEPONTOP = nullptr;
+    QAction* mALBUM = nullptr;
     QAction* mABOUT = nullptr;
     QAction* mFORUM = nullptr;
     QAction* mWEBSITE = nullptr;
@@ -181,6 +184,7 @@ private:
     void gameButtonClicked();
     void openGameSetup();
     void showAbout();
+    void openAlbum();
     void userInformation();
     void kickUser();
     // The entry selected in the list in use: the chat bar's while it
@@ -197,6 +201,8 @@ private:
     QPointer<wChatBar> m_chatBar;
     QPointer<wSetupGame> m_setupGame;
     QPointer<wSplash> m_splash;
+    QPointer<wAlbum> m_album;
+    PodiumOverlay* m_podium = nullptr;
     bool m_noWordListsBox = false;  // the warning is pending or up
     // Chat input, slash commands, sounds and the version check.
     void attachChat();
