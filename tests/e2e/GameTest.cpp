@@ -1,14 +1,17 @@
 // A whole game in three real clients (their windows, in this process) on the
 // real Doodlevox_Server with its shipped word lists: one player sets up a
-// five-round game through the setup dialog, each round's artist reads its
-// word and draws a stroke that reaches every pad, the others type the word
-// into their chat inputs, and every round ends early as the last guesser
-// finds it.
+// five-round game through the setup dialog, each round's artist picks its
+// word from the bar above the pad and draws a stroke that reaches every pad,
+// the others type the word into their chat inputs, and every round ends
+// early as the last guesser finds it.
 
 #include "PadTestKit.h"
 #include "RealServer.h"
 #include "server/core/GameEngine.h"
 #include "server/core/ServerSettings.h"
+
+#include "client/ui/RoundCountdown.h"
+#include "client/ui/WordChoiceBar.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -69,13 +72,21 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
     std::array<int, 3> expected{0, 0, 0};
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        // The artist is the one client that holds the word and the skip button.
+        // The artist picks a word (each round another of the three) and is
+        // then the one client that holds the word and the skip button.
         int artist = -1;
+        QString picked;
         QElapsedTimer sinceWord;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 for (int i = 0; i < 3; ++i) {
                     wMain& w = clients[i].main();
+                    const WordChoiceBar& bar = *w.fraWordChoice;
+                    if (bar.isVisible() && !bar.cmdWords.isEmpty() && bar.cmdWords[0]->isEnabled()) {
+                        QPushButton* button = bar.cmdWords[(round - 1) % bar.cmdWords.size()];
+                        picked = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    }
                     const QString word = w.labWord->text();
                     if (clients[i].session().room().artistUserId() ==
                             clients[i].session().state().myUserId() &&
@@ -92,6 +103,16 @@ TEST_F(WholeGame, ThreeClientsPlayFiveRoundsToTheWinner)
         sinceWord.start();
         wMain& artistWindow = clients[artist].main();
         const QString word = artistWindow.labWord->text();
+        EXPECT_EQ(word, picked);
+        EXPECT_FALSE(artistWindow.fraWordChoice->isVisible());
+        for (int i = 0; i < 3; ++i) {
+            // The others were told who chose, and every window counts the round down.
+            const QString choosing = QStringLiteral("<SYSTEM>: %1 is choosing a word...").arg(QLatin1String(kNames[artist]));
+            if (i != artist) {
+                EXPECT_GE(CountLines(clients[i], choosing), 1);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clients[i].main().labTimeLeft->text().endsWith(" s"); }, kWaitMs));
+        }
         EXPECT_FALSE(artistWindow.txtChat->isEnabled());
         EXPECT_TRUE(artistWindow.picPad->isEnabled());
 

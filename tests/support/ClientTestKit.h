@@ -118,9 +118,10 @@ struct TestClient {
 };
 
 // Logs the client in through the connect command, as id 100001 into a room
-// of these players (id, name, away flag, score each); true once the message
-// of the day is shown.
-inline bool LogIn(TestClient& client, ScriptedServer& server, const QList<QList<QByteArray>>& players)
+// of these players (id, name, away flag, score each), after the server's
+// offer of extensions if it makes one; true once the client is in the room.
+inline bool LogIn(TestClient& client, ScriptedServer& server, const QList<QList<QByteArray>>& players,
+                  const std::optional<QByteArray>& offer = std::nullopt)
 {
     client.app->connection.setPort(server.port());
     client.session().ConnectToServer("127.0.0.1", false);
@@ -133,6 +134,8 @@ inline bool LogIn(TestClient& client, ScriptedServer& server, const QList<QList<
     if (!server.waitFor("PASS"))
         return false;
     server.send(msg::Build(msg::s2c::PassOk, {"Hi", "Den", "-", "1", "10"}));
+    if (offer)
+        server.send(msg::Build(msg::s2c::ExtOffer, {*offer}));
     if (!server.waitFor("ULISTREQ"))
         return false;
     server.sendAll(msg::BuildGroups(msg::s2c::UList, players));

@@ -16,7 +16,8 @@ using namespace linetext;
 ClientSession::ClientSession(ClientTransport& transport, ClientView& view, TimerFactory& timers,
                              RandomSource& random)
     : m_transport(transport), m_panel(view), m_padLink(timers, random, m_link, m_chat, m_players),
-      m_podium(timers), m_login(m_link, m_panel, m_state, m_chat, m_padLink, view),
+      m_podium(timers), m_extras(m_link, m_panel, m_chat, m_players, timers),
+      m_login(m_link, m_panel, m_state, m_chat, m_padLink, m_extras, view),
       m_room(m_link, m_panel, m_state, m_chat, m_padLink, m_players, m_podium, view)
 {
     m_routes.Add(s2c::OldVersion, this, &ClientSession::HandleOldVersion);
@@ -25,6 +26,7 @@ ClientSession::ClientSession(ClientTransport& transport, ClientView& view, Timer
     m_login.AddRoutes(m_routes);
     m_room.AddRoutes(m_routes);
     m_chat.AddRoutes(m_routes);
+    m_extras.AddRoutes(m_routes); // follows some of the room's words: after the room
     m_routes.AddDrawing([this](DrawCode code, QByteArrayView data) { m_padLink.ReplayDrawing(code, data); });
 }
 
@@ -161,6 +163,7 @@ void ClientSession::ResetAfterConnection(bool resetButtonColour)
     controls.mLOADIMAGE = true;
     m_panel.phase = ConnectionPhase::Offline;
     m_padLink.ConnectionEnded();
+    m_extras.Reset();
     m_panel.Changed();
 }
 

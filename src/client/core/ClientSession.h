@@ -7,6 +7,7 @@
 //   Room       players, admin and the game as this player follows it
 //   Chat       the transcript and the messages that only write lines
 //   PadLink    the pad's drawing out to the wire and the others' replayed
+//   GameExtras the game beyond the original protocol, where the server offers it
 // ClientState holds this player (profile, settings, id); ControlPanel what
 // the windows show of the controls and labels.
 // Every end of a connection empties the player list and resets the game
@@ -16,6 +17,7 @@
 #include "client/core/ClientPorts.h"
 #include "client/core/ClientState.h"
 #include "client/core/ControlPanel.h"
+#include "client/core/GameExtras.h"
 #include "client/core/LoginFlow.h"
 #include "client/core/MessageRoutes.h"
 #include "client/core/NicknameFilter.h"
@@ -52,6 +54,8 @@ public:
     const Room& room() const { return m_room; }
     Chat& chat() { return m_chat; }
     PadLink& padLink() { return m_padLink; }
+    GameExtras& extras() { return m_extras; }
+    const GameExtras& extras() const { return m_extras; }
     DrawingPad& pad() { return m_padLink.pad(); }
     AlbumRecorder& album() { return m_padLink.album(); }
     // The three best, shown for a while after the winner.
@@ -130,6 +134,7 @@ private:
     Chat m_chat{m_link, m_players, m_barPlayers};
     PadLink m_padLink;
     Podium m_podium;
+    GameExtras m_extras;
     LoginFlow m_login;
     Room m_room;
     MessageRoutes m_routes;

@@ -251,4 +251,13 @@ inline constexpr char kFoundIt[] = " found it! ";
 inline constexpr char kRoundSkipped[] = "skipped";
 inline constexpr char kNobodyFound[] = "nobody found it";
 
+// ---- beyond the original game (GameExtras) ------------------------------------------
+inline constexpr char kChoosingAWord[] = " is choosing a word...";
+inline constexpr char kCloseGuessStart[] = "'";
+inline constexpr char kCloseGuessEnd[] = "' is close!";
+inline constexpr char kChooseYourWord[] = "Choose the word to draw";
+inline constexpr char kSecondsShort[] = " s";
+inline constexpr char kTimeLeftTip[] = "Seconds left in this round";
+inline constexpr char kHintsLabel[] = "Number of hints";
+
 } // namespace dv::client::text

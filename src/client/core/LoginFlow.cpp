@@ -4,6 +4,7 @@
 #include "client/core/ClientState.h"
 #include "client/core/ClientTexts.h"
 #include "client/core/ControlPanel.h"
+#include "client/core/GameExtras.h"
 #include "client/core/LineText.h"
 #include "client/core/PadLink.h"
 #include "client/core/ServerLink.h"
@@ -19,8 +20,9 @@ namespace in = s2c::field;
 using namespace linetext;
 
 LoginFlow::LoginFlow(ServerLink& link, ControlPanel& panel, ClientState& state, Chat& chat, PadLink& padLink,
-                     ClientView& view)
-    : m_link(link), m_panel(panel), m_state(state), m_chat(chat), m_padLink(padLink), m_view(view)
+                     GameExtras& extras, ClientView& view)
+    : m_link(link), m_panel(panel), m_state(state), m_chat(chat), m_padLink(padLink), m_extras(extras),
+      m_view(view)
 {
 }
 
@@ -69,6 +71,7 @@ void LoginFlow::HandleExtOffer(const Fields& fields)
         answer.append({ext::Extension::Rejoin, m_rejoinTokens.value(m_host)});
         m_rejoinTokens.insert(m_host, rejoin->value);
     }
+    m_extras.AnswerOffer(offer, answer);
     m_link.Send(Build(c2s::ExtAccept, {ext::Encode(answer)}));
 }
 

@@ -13,6 +13,7 @@ namespace dv::client {
 
 class Chat;
 class ClientState;
+class GameExtras;
 class ClientView;
 class ControlPanel;
 class PadLink;
@@ -21,7 +22,7 @@ class ServerLink;
 class LoginFlow {
 public:
     LoginFlow(ServerLink& link, ControlPanel& panel, ClientState& state, Chat& chat, PadLink& padLink,
-              ClientView& view);
+              GameExtras& extras, ClientView& view);
 
     void AddRoutes(MessageRoutes& routes);
 
@@ -42,6 +43,7 @@ private:
     ClientState& m_state;
     Chat& m_chat;
     PadLink& m_padLink;
+    GameExtras& m_extras;
     ClientView& m_view;
     QByteArray m_serverMotd;
     // The host of the connection, and the rejoin token each host offered

@@ -9,6 +9,17 @@ void MessageRoutes::Add(const msg::MessageSpec& spec, Handler handler)
     m_routes.insert(spec.wordView(), Route{&spec, std::move(handler)});
 }
 
+void MessageRoutes::Follow(const msg::MessageSpec& spec, Handler handler)
+{
+    Route& route = m_routes[spec.wordView()];
+    route.spec = &spec;
+    route.handler = [first = std::move(route.handler), then = std::move(handler)](const Fields& fields) {
+        if (first)
+            first(fields);
+        then(fields);
+    };
+}
+
 void MessageRoutes::AddDrawing(Replay replay)
 {
     m_replay = std::move(replay);

@@ -33,6 +33,9 @@ public:
     {
         Add(spec, [part, handler](const Fields& fields) { (part->*handler)(fields); });
     }
+    // Runs after the handler the word has (if any): a part that follows a
+    // message another part handles.
+    void Follow(const msg::MessageSpec& spec, Handler handler);
     // Every drawing code, relayed with the artist's id in front: its fields
     // are checked by the replay, not here.
     void AddDrawing(Replay replay);
@@ -57,12 +60,6 @@ private:
 // Server-to-client words the client reads nothing of, each for a reason.
 inline constexpr const msg::MessageSpec* kIgnoredWords[] = {
     &msg::s2c::InfoChg, // the client shows no player notes
-    // Sent only to a client that accepted the extensions they belong to,
-    // which this client does not yet.
-    &msg::s2c::WordChoice,
-    &msg::s2c::Choosing,
-    &msg::s2c::CloseGuess,
-    &msg::s2c::TimeLeft,
 };
 
 } // namespace dv::client

@@ -16,6 +16,7 @@
 #include "client/core/Palette.h"
 #include "client/core/PictureFiles.h"
 #include "client/ui/ProfileWindows.h"
+#include "client/ui/RoundCountdown.h"
 #include "shared/Text.h"
 #include "client/core/UserCommands.h"
 #include "client/ui/VersionCheck.h"
@@ -26,6 +27,7 @@
 #include "client/ui/wChatBar.h"
 #include "client/ui/wServers.h"
 #include "client/ui/wSetupGame.h"
+#include "client/ui/WordChoiceBar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -261,7 +263,9 @@ void wMain::buildInformation(QWidget* central)
     CaptionLabel(fraInformation, "Word:", {196, 15, 44, 16});
     labWord = ValueLabel(fraInformation, "labWord", {244, 15, 110, 16});
     CaptionLabel(fraInformation, "Round:", {196, 31, 44, 16});
-    labRounds = ValueLabel(fraInformation, "labRounds", {244, 31, 110, 16});
+    labRounds = ValueLabel(fraInformation, "labRounds", {244, 31, 66, 16});
+    labTimeLeft = new RoundCountdown(fraInformation);
+    labTimeLeft->setGeometry(312, 31, 42, 16);
 
     cmdStartGameSkipGo = new QPushButton(S(text::kSetupGame), fraInformation);
     cmdStartGameSkipGo->setObjectName(QStringLiteral("cmdStartGameSkipGo"));
@@ -333,6 +337,9 @@ void wMain::buildTools(QWidget* central)
     picPad = new PadWidget(central);
     picPad->setObjectName(QStringLiteral("picPad"));
     picPad->move(60, kPadTop);
+    fraWordChoice = new WordChoiceBar(central);
+    fraWordChoice->setGeometry(60, kPadTop, PadWidget::kOuterWidth, 36);
+    connect(fraWordChoice, &WordChoiceBar::chosen, this, [this](int index) { m_session->extras().ChooseWord(index); });
 
     // The clear confirmation sits over the pad's corner, hidden until asked.
     const int offsets[] = {0, 12};
@@ -715,6 +722,8 @@ void wMain::controlsChanged()
     labWord->setText(FromWire(l.labWord));
     labWord->setToolTip(PlainTip(l.labWord));
     labRounds->setText(FromWire(l.labRounds));
+    labTimeLeft->ShowSecondsLeft(m_session->extras().secondsLeft());
+    fraWordChoice->ShowChoice(m_session->extras());
 }
 
 void wMain::playSoundEvent(SoundEvent event)

@@ -38,6 +38,8 @@ class ChatSender;
 class ClientSession;
 class PadWidget;
 class PodiumOverlay;
+class RoundCountdown;
+class WordChoiceBar;
 class UserCommands;
 class VersionCheck;
 class wAlbum;
@@ -130,6 +132,7 @@ public:
     QLabel* labAdmin = nullptr;
     QLabel* labWord = nullptr;
     QLabel* labRounds = nullptr;
+    RoundCountdown* labTimeLeft = nullptr;
     QPushButton* cmdStartGameSkipGo = nullptr;
     QCheckBox* chkAutoSkipGo = nullptr;
 
@@ -141,6 +144,7 @@ public:
     QList<QLabel*> labPalette;
     QLabel* labColour = nullptr;
     PadWidget* picPad = nullptr;
+    WordChoiceBar* fraWordChoice = nullptr;
     QLabel* labClearMessage[2] = {};  // black text, and white text 12 pixels below
 
     // Chat and players.

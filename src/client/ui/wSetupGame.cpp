@@ -3,8 +3,10 @@
 #include "client/core/ClientSession.h"
 #include "client/core/ClientTexts.h"
 #include "client/core/LineText.h"
+#include "client/core/GameExtras.h"
 #include "client/core/GameSetup.h"
 
+#include "shared/Numbers.h"
 #include "shared/Text.h"
 
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace dv::client {
 
@@ -92,15 +96,19 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
     txtTotalRounds = Box(Frame2, "txtTotalRounds", "10", 3, 42, true);
     cmdTotalRoundsUp = Arrow(Frame2, "cmdTotalRoundsUp", Qt::UpArrow, 3, true);
     cmdTotalRoundsDown = Arrow(Frame2, "cmdTotalRoundsDown", Qt::DownArrow, 3, true);
-    // Shown for what is to come; they do nothing in this version.
-    Caption(Frame2, text::kTimePerRoundLabel, 4, false);
-    txtTimePerRound = Box(Frame2, "txtTimePerRound", "10", 4, 42, false);
-    Arrow(Frame2, "cmdTimePerRoundUp", Qt::UpArrow, 4, false);
-    Arrow(Frame2, "cmdTimePerRoundDown", Qt::DownArrow, 4, false);
-    Caption(Frame2, text::kHintTimeLabel, 5, false);
-    txtHintTime = Box(Frame2, "txtHintTime", "15", 5, 42, false);
-    Arrow(Frame2, "cmdHintTimeUp", Qt::UpArrow, 5, false);
-    Arrow(Frame2, "cmdHintTimeDown", Qt::DownArrow, 5, false);
+    // Shown for what is to come, doing nothing, unless the server lets a
+    // game set its round length and hints.
+    const std::optional<GameTimes> times = m_session.extras().offeredTimes();
+    labTimePerRound = Caption(Frame2, text::kTimePerRoundLabel, 4, times.has_value());
+    txtTimePerRound = Box(Frame2, "txtTimePerRound", "10", 4, 42, times.has_value());
+    cmdTimePerRoundUp = Arrow(Frame2, "cmdTimePerRoundUp", Qt::UpArrow, 4, times.has_value());
+    cmdTimePerRoundDown = Arrow(Frame2, "cmdTimePerRoundDown", Qt::DownArrow, 4, times.has_value());
+    labHintTime = Caption(Frame2, text::kHintTimeLabel, 5, times.has_value());
+    txtHintTime = Box(Frame2, "txtHintTime", "15", 5, 42, times.has_value());
+    cmdHintTimeUp = Arrow(Frame2, "cmdHintTimeUp", Qt::UpArrow, 5, times.has_value());
+    cmdHintTimeDown = Arrow(Frame2, "cmdHintTimeDown", Qt::DownArrow, 5, times.has_value());
+    if (times)
+        offerTimes(*times);
 
     lvwWordlist = new QTreeWidget(this);
     lvwWordlist->setObjectName(QStringLiteral("lvwWordlist"));
@@ -143,6 +151,30 @@ wSetupGame::wSetupGame(ClientSession& session, QWidget* owner)
     // However the dialog goes (Start Game, Cancel, its close box, Escape),
     // whatever the server still says about its word lists is not for it.
     connect(this, &QDialog::finished, this, [this] { m_session.room().CloseWordListRequest(); });
+}
+
+void wSetupGame::offerTimes(GameTimes times)
+{
+    labHintTime->setText(S(text::kHintsLabel));
+    txtTimePerRound->setText(QString::number(times.seconds));
+    txtHintTime->setText(QString::number(times.hints));
+    // Typed figures are held to their ranges once typed, not at each key:
+    // "120" passes through "1" and "12" on the way.
+    const auto hold = [](QLineEdit* box, NumberRange range, int step) {
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), box));
+        const auto set = [box, range](int value) {
+            box->setText(QString::number(std::clamp(value, range.low, range.high)));
+        };
+        connect(box, &QLineEdit::editingFinished, box, [=] { set(ReadInt32(ToWire(box->text()))); });
+        return std::pair{[=] { set(ReadInt32(ToWire(box->text())) + step); },
+                         [=] { set(ReadInt32(ToWire(box->text())) - step); }};
+    };
+    const auto [secondsUp, secondsDown] = hold(txtTimePerRound, kRoundSecondsRange, 10);
+    connect(cmdTimePerRoundUp, &QToolButton::clicked, this, secondsUp);
+    connect(cmdTimePerRoundDown, &QToolButton::clicked, this, secondsDown);
+    const auto [hintsUp, hintsDown] = hold(txtHintTime, kHintsRange, 1);
+    connect(cmdHintTimeUp, &QToolButton::clicked, this, hintsUp);
+    connect(cmdHintTimeDown, &QToolButton::clicked, this, hintsDown);
 }
 
 void wSetupGame::Load(const QString& hostName)
@@ -203,6 +235,10 @@ void wSetupGame::startGame()
         showStatus(text::kSelectAWordlist);
         return;
     }
+    // The times go first: the server takes them for the game this player starts next.
+    if (m_session.extras().offeredTimes())
+        m_session.extras().SendGameTimes(
+            {ReadInt32(ToWire(txtTimePerRound->text())), ReadInt32(ToWire(txtHintTime->text()))});
     m_session.SendToServer(*frame);
     close();
 }

@@ -15,6 +15,7 @@
 namespace dv::client {
 
 class ClientSession;
+struct GameTimes;
 struct NumberRange;
 
 class wSetupGame final : public QDialog {
@@ -47,8 +48,16 @@ public:
     QLineEdit* txtTotalRounds;
     QToolButton* cmdTotalRoundsUp;
     QToolButton* cmdTotalRoundsDown;
+    // Enabled when the server lets a game set its round length and hints
+    // (the caption of the second then reads "Number of hints").
+    QLabel* labTimePerRound;
     QLineEdit* txtTimePerRound;
+    QToolButton* cmdTimePerRoundUp;
+    QToolButton* cmdTimePerRoundDown;
+    QLabel* labHintTime;
     QLineEdit* txtHintTime;
+    QToolButton* cmdHintTimeUp;
+    QToolButton* cmdHintTimeDown;
     QTreeWidget* lvwWordlist;
     QLabel* labStatus;
     QPushButton* cmdStartGame;
@@ -58,6 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The server's round length and hints, to be changed within their ranges.
+    void offerTimes(GameTimes times);
     void showStatus(const char* status);
     void startGame();
 
