@@ -1,5 +1,5 @@
 #pragma once
-// The fourteen drawing codes. The artist's client sends each action as one
+// The drawing codes. The artist's client sends each action as one
 // frame; the server relays it to the others with the artist's connection id
 // as the first field ("CL" goes to everybody, without the id).
 
@@ -14,33 +14,47 @@
 
 namespace dv {
 
-enum class DrawCode : std::uint8_t { CL, CU, UN, FH, LI, CI, BO, ER, SP, FL, FT, DW, PA, CC };
-inline constexpr int kDrawCodeCount = 14;
-
 namespace msg::draw {
 using detail::Dash;
 using detail::Fields;
 inline constexpr Direction D = Direction::Both;
-// Fields as the drawing client sends them.
-inline constexpr MessageSpec CL = Dash("CL", D);
-inline constexpr MessageSpec CU = Dash("CU", D);
-inline constexpr MessageSpec UN = Dash("UN", D);
-inline constexpr MessageSpec FH = Fields("FH", D, {{"x1"}, {"y1"}, {"x2"}, {"y2"}});
-inline constexpr MessageSpec LI = Fields("LI", D, {{"x1"}, {"y1"}, {"x2"}, {"y2"}});
-inline constexpr MessageSpec CI = Fields("CI", D, {{"x1"}, {"y1"}, {"x2"}, {"y2"}});
-inline constexpr MessageSpec BO = Fields("BO", D, {{"left"}, {"top"}, {"right"}, {"bottom"}});
-inline constexpr MessageSpec ER = Fields("ER", D, {{"x"}, {"y"}});
-inline constexpr MessageSpec SP = Fields("SP", D, {{"x"}, {"y"}});
-inline constexpr MessageSpec FL = Fields("FL", D, {{"x"}, {"y"}});
-inline constexpr MessageSpec FT = Fields("FT", D, {{"style"}});
-inline constexpr MessageSpec DW = Fields("DW", D, {{"button"}, {"width"}});
-inline constexpr MessageSpec PA = Fields("PA", D, {{"index"}});
-inline constexpr MessageSpec CC = Fields("CC", D, {{"colour"}});
 
+// Every drawing code, once: its name, the step that repeats it on a
+// receiver's pad (DrawingPad::Replay<step>), and its fields as the drawing
+// client sends them. The enum, the catalogue entries and the replay table are
+// all made from this list, so none of them can miss a code.
+#define DV_DRAW_CODES(X)                                                                     \
+    X(CL, Clear, Dash("CL", D))                                                              \
+    X(CU, Snapshot, Dash("CU", D))                                                           \
+    X(UN, Undo, Dash("UN", D))                                                               \
+    X(FH, Segment, Fields("FH", D, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}))                        \
+    X(LI, Segment, Fields("LI", D, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}))                        \
+    X(CI, Ellipse, Fields("CI", D, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}))                        \
+    X(BO, Rectangle, Fields("BO", D, {{"left"}, {"top"}, {"right"}, {"bottom"}}))            \
+    X(ER, Eraser, Fields("ER", D, {{"x"}, {"y"}}))                                           \
+    X(SP, Spray, Fields("SP", D, {{"x"}, {"y"}}))                                            \
+    X(FL, Flood, Fields("FL", D, {{"x"}, {"y"}}))                                            \
+    X(FT, FillType, Fields("FT", D, {{"style"}}))                                            \
+    X(DW, Width, Fields("DW", D, {{"button"}, {"width"}}))                                   \
+    X(PA, Palette, Fields("PA", D, {{"index"}}))                                             \
+    X(CC, IndicatorColour, Fields("CC", D, {{"colour"}}))
+
+#define DV_DECLARE_DRAW_CODE(name, step, ...)                                                \
+    inline constexpr MessageSpec name = __VA_ARGS__;                                         \
+    static_assert(name.word == #name, "a drawing code's word is its name");
+DV_DRAW_CODES(DV_DECLARE_DRAW_CODE)
+#undef DV_DECLARE_DRAW_CODE
+
+#define DV_DRAW_CODE_ENTRY(name, ...) &name,
 // In DrawCode order.
-inline constexpr std::array<const MessageSpec*, kDrawCodeCount> kAll = {
-    &CL, &CU, &UN, &FH, &LI, &CI, &BO, &ER, &SP, &FL, &FT, &DW, &PA, &CC};
+inline constexpr std::array kAll = {DV_DRAW_CODES(DV_DRAW_CODE_ENTRY)};
+#undef DV_DRAW_CODE_ENTRY
 } // namespace msg::draw
+
+#define DV_DRAW_CODE_NAME(name, ...) name,
+enum class DrawCode : std::uint8_t { DV_DRAW_CODES(DV_DRAW_CODE_NAME) };
+#undef DV_DRAW_CODE_NAME
+inline constexpr int kDrawCodeCount = int(msg::draw::kAll.size());
 
 const msg::MessageSpec& DrawSpec(DrawCode code);
 std::optional<DrawCode> FindDrawCode(QByteArrayView word);

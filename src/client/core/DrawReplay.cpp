@@ -1,7 +1,7 @@
 // The replay of relayed drawing commands: one table from code to the pad
-// operation that repeats it. The replay draws with this pad's own pen state,
-// whether or not the local pad is enabled and whoever sent the command, and
-// reports nothing. A command short of the fields its code needs never gets
+// operation that repeats it, made from the list of drawing codes. The replay
+// draws with this pad's own pen state, whether or not the local pad is
+// enabled and whoever sent the command, and reports nothing. A command short of the fields its code needs never gets
 // here (the decoder drops it); every number has been read by the drawing
 // number rule, so only ranges are checked here.
 
@@ -15,13 +15,13 @@ namespace dv::client {
 void DrawingPad::Replay(const DrawCommand& command)
 {
     using Step = void (DrawingPad::*)(const DrawCommand&);
-    // In DrawCode order: CL, CU, UN, FH, LI, CI, BO, ER, SP, FL, FT, DW, PA, CC.
-    static constexpr std::array<Step, kDrawCodeCount> kSteps = {
-        &DrawingPad::ReplayClear,     &DrawingPad::ReplaySnapshot, &DrawingPad::ReplayUndo,
-        &DrawingPad::ReplaySegment,   &DrawingPad::ReplaySegment,  &DrawingPad::ReplayEllipse,
-        &DrawingPad::ReplayRectangle, &DrawingPad::ReplayEraser,   &DrawingPad::ReplaySpray,
-        &DrawingPad::ReplayFlood,     &DrawingPad::ReplayFillType, &DrawingPad::ReplayWidth,
-        &DrawingPad::ReplayPalette,   &DrawingPad::ReplayIndicatorColour};
+    // Made from the list of drawing codes, so every code has its step, in
+    // DrawCode order.
+#define DV_REPLAY_STEP(name, step, ...) &DrawingPad::Replay##step,
+    static constexpr std::array<Step, kDrawCodeCount> kSteps = {DV_DRAW_CODES(DV_REPLAY_STEP)};
+#undef DV_REPLAY_STEP
+    static_assert(std::ranges::none_of(kSteps, [](Step step) { return step == nullptr; }),
+                  "every drawing code has a replay step");
     (this->*kSteps[static_cast<std::size_t>(command.code)])(command);
 }
 

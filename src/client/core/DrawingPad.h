@@ -181,7 +181,7 @@ private:
     QPainter& Segments();
     QImage& Canvas() const;
 
-    // The replay of each code, in DrawCode order.
+    // The replay of each code: Replay<step> as the list of drawing codes names it.
     void ReplayClear(const DrawCommand&);
     void ReplaySnapshot(const DrawCommand&);
     void ReplayUndo(const DrawCommand&);
