@@ -4,6 +4,9 @@
 //                            the dispatcher and the replay into the pad;
 //   Reference/BareSegments   the same segments drawn with one QPainter on an
 //                            image of the same size (no parsing, no pen state).
+//   Draw/FreehandStroke      the same segments drawn by the player: pointer
+//                            moves with the left button held through the
+//                            pad's freehand tool, each sent as a command;
 //   FloodFill/EmptyPad, /Maze        the pad's flood fill;
 //   Reference/ScanlineFill/...       a plain scanline fill written here.
 //   Replay/Memory100k        100 000 frames; the counter rss_growth_kib is the
@@ -138,6 +141,27 @@ void BareSegments(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kStroke);
 }
 BENCHMARK(BareSegments)->Name("Reference/BareSegments")->Unit(benchmark::kMillisecond);
+
+void FreehandStroke(benchmark::State& state)
+{
+    const std::vector<Segment> segments = Scribble(kStroke);
+    VirtualClock clock;
+    auto random = MakeRandomSource(1);
+    std::int64_t sent = 0;
+    DrawingPad pad(clock, *random, [&sent](const DrawCommand& command) { sent += command.values[0] > 0; });
+    for ([[maybe_unused]] auto _ : state) {
+        const QPointF start = segments.front().from;
+        pad.PointerMove(NoButton, start.x(), start.y());
+        pad.PointerPress(LeftButton, start.x(), start.y());
+        for (const Segment& s : segments)
+            pad.PointerMove(LeftButton, s.to.x(), s.to.y());
+        pad.PointerRelease(LeftButton, start.x(), start.y());
+    }
+    benchmark::DoNotOptimize(pad.image().constBits());
+    benchmark::DoNotOptimize(sent);
+    state.SetItemsProcessed(state.iterations() * kStroke);
+}
+BENCHMARK(FreehandStroke)->Name("Draw/FreehandStroke")->Unit(benchmark::kMillisecond);
 
 // ---- flood fill ----------------------------------------------------------------------
 
