@@ -297,7 +297,7 @@ void ReplayOnWidget(benchmark::State& state)
     Receiver receiver;
     PadWidget widget;
     widget.attach(receiver.session.pad());
-    receiver.session.pad().changed = [&widget](const QRect& area) { widget.showPadArea(area); };
+    receiver.session.pad().setView(&widget);
     ShowSettled(widget);
     for ([[maybe_unused]] auto _ : state) {
         for (const QByteArray& frame : frames) {
@@ -305,7 +305,7 @@ void ReplayOnWidget(benchmark::State& state)
             QCoreApplication::processEvents();
         }
     }
-    receiver.session.pad().changed = nullptr;
+    receiver.session.pad().setView(nullptr);
     state.SetItemsProcessed(state.iterations() * kWidgetStroke);
 }
 BENCHMARK(ReplayOnWidget)->Name("Replay/OnWidget")->Unit(benchmark::kMillisecond);

@@ -123,7 +123,7 @@ Figures Run(const QByteArray& burst, bool sliced)
         connection.setSliceTime(std::chrono::hours(1));
     PadWidget widget;
     widget.attach(session.pad());
-    session.pad().changed = [&widget](const QRect& area) { widget.showPadArea(area); };
+    session.pad().setView(&widget);
     widget.show();
 
     QEventLoop loop;

@@ -16,6 +16,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+// Counts the pad's changes on their way to the window.
+class CountingView final : public dv::client::PadView {
+public:
+    explicit CountingView(dv::client::PadView& shown) : m_shown(shown) {}
+    void padChanged(const QRect& area) override
+    {
+        ++changes;
+        drawn += area.isEmpty() ? 0 : 1;
+        m_shown.padChanged(area);
+    }
+    long changes = 0, drawn = 0;
+
+private:
+    dv::client::PadView& m_shown;
+};
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -36,14 +54,12 @@ int main(int argc, char** argv)
     client->session.ConnectToServer(QByteArray(argv[1]));
     QTimer::singleShot(std::atoi(argv[3]) * 1000, &app, &QApplication::quit);
 
-    long changes = 0, drawn = 0;
     dv::client::DrawingPad& pad = client->session.pad();
-    pad.changed = [shown = pad.changed, &changes, &drawn](const QRect& area) {
-        ++changes;
-        drawn += area.isEmpty() ? 0 : 1;
-        shown(area);
-    };
+    dv::client::PadView* shown = pad.view();
+    CountingView counting(*shown);
+    pad.setView(&counting);
     const int result = app.exec();
-    std::printf("pad changes: %ld, of which drew: %ld\n", changes, drawn);
+    pad.setView(shown);  // the window outlives the count
+    std::printf("pad changes: %ld, of which drew: %ld\n", counting.changes, counting.drawn);
     return result;
 }

@@ -14,7 +14,7 @@ namespace dv::client::testing {
 // The pad image of this client, as its player sees it (previews left out).
 inline QImage PadImage(TestClient& client)
 {
-    return client.main().picPad->image();
+    return client.session().pad().image();
 }
 
 // Mouse events on the pad widget in pad pixels (the frame added here).

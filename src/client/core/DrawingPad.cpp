@@ -13,16 +13,11 @@ namespace {
 constexpr int kClearMessageMs = 2000;
 }
 
-const char* ToolKeyName(ToolKey key)
-{
-    static constexpr const char* kNames[kToolButtonCount] = {"CLEAR", "ERASER", "FREEHAND", "LINE",  "BOX",
-                                                             "CIRCLE", "FLOOD", "SPRAY",    "UNDO", "FILLTYPE"};
-    return kNames[static_cast<int>(key)];
-}
-
 DrawingPad::DrawingPad(TimerFactory& timers, RandomSource& random, Send send)
     : m_random(random), m_send(std::move(send)), m_clearTimer(timers.createTimer(kClearMessageMs))
 {
+    for (int k = 0; k < kToolButtonCount; ++k)
+        m_tools[std::size_t(k)] = MakePadTool(ToolKey(k));
     m_clearTimer->onTimeout = [this] {
         m_controls.clearMessageVisible = false;
         m_clearTimer->stop();
@@ -50,27 +45,36 @@ void DrawingPad::Changed(const QRect& drawn)
     const QRect previews = PreviewArea();
     const QRect area = drawn | m_toldPreviewArea | previews;
     m_toldPreviewArea = previews;
-    if (changed)
-        changed(area);
+    if (m_view)
+        m_view->padChanged(area);
 }
 
 QRect DrawingPad::PreviewArea() const
 {
-    // The widget paints previews with round caps and joins: half the pen
-    // beyond the geometry, and a pixel of rounding.
-    const auto reach = [](const QRectF& box, int width) {
-        const double r = width / 2.0 + 2;
-        return box.normalized().adjusted(-r, -r, r, r).toAlignedRect();
-    };
     QRect area;
-    if (m_line.visible)
-        area |= reach(QRectF(m_line.start, m_line.end), m_line.width);
-    for (const ShapePreview* shape : {&m_box, &m_circle})
-        if (shape->visible)
-            area |= reach(QRectF(shape->left, shape->top, shape->width, shape->height), shape->outlineWidth);
-    if (m_eraser.visible)
-        area |= reach(QRectF(m_eraser.left, m_eraser.top, EraserPreview::kSize, EraserPreview::kSize), 1);
+    PaintPreviews([&area](const Preview& preview) { area |= preview.area(); });
     return area & PadRect();
+}
+
+LinePreview DrawingPad::LineTool() const
+{
+    const Preview shown = m_tools[std::size_t(ToolKey::Line)]->preview(m_previewStyle);
+    return {shown.visible, shown.line.p1(), shown.line.p2(), m_previewStyle.line, m_previewStyle.width};
+}
+
+ShapePreview DrawingPad::ShapeOf(ToolKey key) const
+{
+    const Preview shown = m_tools[std::size_t(key)]->preview(m_previewStyle);
+    const QRectF& box = shown.box;
+    const PreviewStyle& style = m_previewStyle;
+    return {shown.visible, box.left(), box.top(), box.width(), box.height(),
+            style.outline, style.back, style.opaque, style.width};
+}
+
+EraserPreview DrawingPad::EraserTool() const
+{
+    const Preview shown = m_tools[std::size_t(ToolKey::Eraser)]->preview(m_previewStyle);
+    return {shown.visible, shown.box.left(), shown.box.top()};
 }
 
 void DrawingPad::Emit(DrawCode code, std::initializer_list<double> values)
@@ -91,130 +95,37 @@ void DrawingPad::SnapshotAndSend()
 
 void DrawingPad::PointerPress(PointerButton button, double x, double y)
 {
-    if (button != LeftButton && button != MiddleButton)
+    PadTool* tool = CurrentTool();
+    if ((button != LeftButton && button != MiddleButton) || !tool)
         return;
-    switch (m_controls.tool) {
-    case ToolKey::Freehand:
-    case ToolKey::Spray:
-    case ToolKey::Eraser:
-        SnapshotAndSend();
-        PointerMove(LeftButton, x, y);
-        return;
-    case ToolKey::Line:
-        m_line.start = m_line.end = QPointF(x, y);
-        m_line.visible = true;
-        break;
-    case ToolKey::Box:
-    case ToolKey::Circle: {
-        m_dragStartX = x;
-        m_dragStartY = y;
-        ShapePreview& preview = m_controls.tool == ToolKey::Box ? m_box : m_circle;
-        preview.left = x;
-        preview.top = y;
-        preview.width = preview.height = 0;
-        preview.visible = true;
-        break;
+    const QPointF at(x, y);
+    const ToolStep step = tool->press(*this, {m_oldX, m_oldY}, at);
+    if (step.moved) {
+        m_oldX = x;
+        m_oldY = y;
     }
-    default:
-        return;
-    }
-    Changed();
+    if (step.shown)
+        Changed(step.drawn);
 }
 
 void DrawingPad::PointerMove(PointerButtons held, double x, double y)
 {
-    const ToolKey tool = m_controls.tool;
-    bool shown = false;
-    QRect drawn;
-    if (tool == ToolKey::Eraser) {
-        m_eraser.left = x - EraserPreview::kSize / 2.0;
-        m_eraser.top = y - EraserPreview::kSize / 2.0;
-        shown = m_eraser.visible;
-    }
-    if (held == LeftButton) {
-        switch (tool) {
-        case ToolKey::Freehand:
-            drawn = DrawSegment(Segments(), m_pen, {m_oldX, m_oldY}, {x, y});
-            Emit(DrawCode::FH, {m_oldX, m_oldY, x, y});
-            shown = true;
-            break;
-        case ToolKey::Eraser:
-            drawn = DrawEraserDab(Canvas(), m_pen, {x, y});
-            Emit(DrawCode::ER, {x, y});
-            shown = true;
-            break;
-        case ToolKey::Spray:
-            drawn = DrawSprayBurst(Canvas(), m_pen, {x, y}, m_random);
-            Emit(DrawCode::SP, {x, y});
-            shown = true;
-            break;
-        case ToolKey::Line:
-            m_line.end = QPointF(x, y);
-            shown = true;
-            break;
-        case ToolKey::Box:
-        case ToolKey::Circle: {
-            ShapePreview& preview = tool == ToolKey::Box ? m_box : m_circle;
-            preview.left = std::min(x, m_dragStartX);
-            preview.top = std::min(y, m_dragStartY);
-            preview.width = std::abs(x - m_dragStartX);
-            preview.height = std::abs(y - m_dragStartY);
-            shown = true;
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    ToolStep step;
+    if (PadTool* tool = CurrentTool())
+        step = tool->move(*this, {m_oldX, m_oldY}, {x, y}, held == LeftButton);
     m_oldX = x;
     m_oldY = y;
-    if (shown)
-        Changed(drawn);
+    if (step.shown)
+        Changed(step.drawn);
 }
 
 void DrawingPad::PointerRelease(PointerButton button, double x, double y)
 {
-    if (button != LeftButton && button != MiddleButton)
+    PadTool* tool = CurrentTool();
+    if ((button != LeftButton && button != MiddleButton) || !tool)
         return;
-    QRect drawn;
-    switch (m_controls.tool) {
-    case ToolKey::Line: {
-        if (!m_line.visible)
-            return;  // no drag of ours is in progress
-        SnapshotAndSend();
-        drawn = DrawSegment(Segments(), m_pen, m_line.start, m_line.end);
-        m_line.visible = false;
-        Emit(DrawCode::LI, {m_line.start.x(), m_line.start.y(), m_line.end.x(), m_line.end.y()});
-        break;
-    }
-    case ToolKey::Circle:
-        if (!m_circle.visible)
-            return;
-        SnapshotAndSend();
-        drawn = DrawEllipse(Canvas(), m_pen, {m_dragStartX, m_dragStartY}, {x, y});
-        m_circle.visible = false;
-        Emit(DrawCode::CI, {m_dragStartX, m_dragStartY, x, y});
-        break;
-    case ToolKey::Box: {
-        if (!m_box.visible)
-            return;
-        SnapshotAndSend();
-        const double left = m_box.left, top = m_box.top;
-        const double right = left + m_box.width - 1, bottom = top + m_box.height - 1;
-        drawn = DrawRectangle(Canvas(), m_pen, left, top, right, bottom);
-        m_box.visible = false;
-        Emit(DrawCode::BO, {left, top, right, bottom});
-        break;
-    }
-    case ToolKey::Flood:
-        SnapshotAndSend();
-        drawn = FloodKeepingStyle({x, y});
-        Emit(DrawCode::FL, {x, y});
-        break;
-    default:
-        return;
-    }
-    Changed(drawn);
+    if (const ToolStep step = tool->release(*this, {x, y}); step.shown)
+        Changed(step.drawn);
 }
 
 // ---- bars and palette ---------------------------------------------------------------
@@ -232,7 +143,7 @@ void DrawingPad::ToolClick(ToolKey key)
     // The fill colour stays as it is (white after an eraser dab): a tool
     // click sends nothing, and the receivers keep theirs until a colour is
     // chosen.
-    m_eraser.visible = key == ToolKey::Eraser;
+    ChooseTool(key);
     if (key == ToolKey::FillType) {
         m_controls.fillTypePressed = !m_controls.fillTypePressed;
         SetFillStyle(m_controls.fillTypePressed ? FillStyle::Solid : FillStyle::Hollow);
@@ -243,6 +154,13 @@ void DrawingPad::ToolClick(ToolKey key)
     m_controls.tool = key;
     m_controls.pressedTool = key;
     Changed();
+}
+
+void DrawingPad::ChooseTool(ToolKey key)
+{
+    for (int k = 0; k < kToolButtonCount; ++k)
+        if (PadTool* tool = m_tools[std::size_t(k)].get())
+            tool->chosen(ToolKey(k) == key);
 }
 
 QRect DrawingPad::FloodKeepingStyle(QPointF seed)
@@ -260,12 +178,12 @@ void DrawingPad::SetFillStyle(FillStyle style)
 {
     m_pen.fillStyle = style;
     m_controls.fillTypePicture = style == FillStyle::Solid ? kPictureSolid : kPictureHollow;
-    m_box.opaque = m_circle.opaque = style == FillStyle::Solid;
+    m_previewStyle.opaque = style == FillStyle::Solid;
 }
 
 void DrawingPad::SetPreviewWidths(int width)
 {
-    m_line.width = m_box.outlineWidth = m_circle.outlineWidth = width;
+    m_previewStyle.width = width;
 }
 
 void DrawingPad::BrushClick(int position)
@@ -287,8 +205,8 @@ void DrawingPad::SelectPalette(int index, bool moveLinePreview)
     m_controls.currentColour = colour;
     m_pen.penColour = m_pen.fillColour = colour;
     if (moveLinePreview)
-        m_line.colour = colour;
-    m_box.back = m_box.outline = m_circle.back = m_circle.outline = colour;
+        m_previewStyle.line = colour;
+    m_previewStyle.back = m_previewStyle.outline = colour;
     Changed();
 }
 
@@ -304,8 +222,8 @@ bool DrawingPad::CustomColourChosen(const QColor& colour)
 {
     m_controls.currentColour = colour;
     m_pen.penColour = m_pen.fillColour = colour;
-    m_line.colour = colour;
-    m_box.back = m_circle.back = colour;
+    m_previewStyle.line = colour;
+    m_previewStyle.back = colour;
     const bool firstTime = !m_controls.customColourNoticeShown;
     m_controls.customColourNoticeShown = true;
     Changed();
@@ -316,10 +234,12 @@ bool DrawingPad::CustomColourChosen(const QColor& colour)
 
 void DrawingPad::CancelDrag()
 {
-    if (!m_line.visible && !m_box.visible && !m_circle.visible)
-        return;
-    m_line.visible = m_box.visible = m_circle.visible = false;
-    Changed();
+    bool hidden = false;
+    for (const auto& tool : m_tools)
+        if (tool && tool->cancel())
+            hidden = true;
+    if (hidden)
+        Changed();
 }
 
 void DrawingPad::ResetDrawingTools()
@@ -327,7 +247,7 @@ void DrawingPad::ResetDrawingTools()
     CancelDrag();
     PalettePress(0);
     m_controls.tool = ToolKey::Freehand;
-    m_eraser.visible = false;
+    ChooseTool(ToolKey::Freehand);
     // All ten buttons released (the fill style and its picture stay), then
     // freehand pressed.
     m_controls.fillTypePressed = false;

@@ -4,18 +4,12 @@
 // clear confirmation. The pad widget and the tool bars only show this state
 // and pass pointer events and clicks in.
 //
-// How the tools work: a press, the moves and the release of one pointer
-// drag form one action.
-//   Stroke  freehand, spray, eraser: the press takes the undo snapshot and
-//           acts as a left-button move; every left-button move draws one
-//           segment, burst or dab and sends it; the release does nothing.
-//   Drag    line, box, circle: the press shows a preview, left-button moves
-//           reshape it, the release draws the shape and sends it.
-//   Fill    the release fills.
+// Each tool is a small state machine of its own (PadTool.h, PadTools.cpp):
+// the pad hands the current tool every press, move and release of the left
+// or middle button, and tracks the pointer's last place (OldX, OldY) for it.
 // The right button never acts; the middle button presses and releases like
-// the left but its moves draw nothing. Every move updates OldX and OldY.
-// Switching the pad off, clearing it and resetting the tools end a drag
-// without drawing it (CancelDrag).
+// the left but its moves draw nothing. Switching the pad off, clearing it and
+// resetting the tools end a drag without drawing it (CancelDrag).
 //
 // The pen state is also the one the replay draws with, and a receiver learns
 // of it only from the frames sent. So a local action changes it only as the
@@ -24,9 +18,11 @@
 // artist's picture.
 // Each drawing command goes to `send` in the same event that drew it; the
 // owner decides whether it reaches the wire. The replay of other players'
-// commands calls the same operations (Replay).
+// commands calls the same operations (Replay). What changed on the pad goes
+// to its view (PadView), if it has one.
 
 #include "client/core/PadOperations.h"
+#include "client/core/PadTool.h"
 
 #include "shared/Constants.h"
 #include "shared/Drawing.h"
@@ -36,21 +32,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 namespace dv::client {
-
-// The tool bar's buttons in their order; Eraser..Spray form the tool group.
-enum class ToolKey { Clear, Eraser, Freehand, Line, Box, Circle, Flood, Spray, Undo, FillType };
-inline constexpr int kToolButtonCount = 10;
-const char* ToolKeyName(ToolKey key);  // "CLEAR", "ERASER", ...
-inline bool IsDrawingTool(ToolKey key)
-{
-    return key >= ToolKey::Eraser && key <= ToolKey::Spray;
-}
 
 // Brush bar positions 1-4 and their widths.
 inline constexpr int kBrushCount = 4;
@@ -64,7 +53,8 @@ inline constexpr int kPictureSolid = 11;
 enum PointerButton : std::uint8_t { NoButton = 0, LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 using PointerButtons = std::uint8_t;
 
-// The previews painted above the image; never part of it, never sent.
+// The previews of the line, box, circle and eraser tools, as LineTool,
+// BoxTool, CircleTool and EraserTool give them.
 struct LinePreview {
     bool visible = false;
     QPointF start, end;
@@ -80,9 +70,18 @@ struct ShapePreview {  // BoxTool and CircleTool
     int outlineWidth = 2;
 };
 struct EraserPreview {
-    static constexpr int kSize = 23;
     bool visible = false;
     double left = 0, top = 0;
+};
+
+// What the pad shows, told after anything shown changed: the image, a
+// preview or a control. `area` is the part of the pad (in pad pixels) whose
+// picture changed, the image or the previews above it (both the old and the
+// new place of a preview that moved); empty when only controls changed.
+class PadView {
+public:
+    virtual ~PadView() = default;
+    virtual void padChanged(const QRect& area) = 0;
 };
 
 // What the bars and the palette show.
@@ -101,7 +100,7 @@ struct PadControls {
     bool operator==(const PadControls&) const = default;
 };
 
-class DrawingPad {
+class DrawingPad final : private ToolTarget {
 public:
     using Send = std::function<void(const DrawCommand&)>;
     // `send` receives every command the local user's actions produce.
@@ -116,19 +115,25 @@ public:
     const QImage& picUndo() const { return m_undo; }
     const PenState& pen() const { return m_pen; }
     const PadControls& controls() const { return m_controls; }
-    const LinePreview& LineTool() const { return m_line; }
-    const ShapePreview& BoxTool() const { return m_box; }
-    const ShapePreview& CircleTool() const { return m_circle; }
-    const EraserPreview& EraserTool() const { return m_eraser; }
+    LinePreview LineTool() const;
+    ShapePreview BoxTool() const { return ShapeOf(ToolKey::Box); }
+    ShapePreview CircleTool() const { return ShapeOf(ToolKey::Circle); }
+    EraserPreview EraserTool() const;
+    // Calls `paint` with each preview shown, in the tool bar's order.
+    template <typename Paint>
+    void PaintPreviews(Paint&& paint) const
+    {
+        for (const auto& tool : m_tools)
+            if (tool && tool->previewShown())
+                paint(tool->preview(m_previewStyle));
+    }
     double OldX() const { return m_oldX; }
     double OldY() const { return m_oldY; }
     Timer& tmrClearMessage() { return *m_clearTimer; }
 
-    // Told after anything shown changed: the image, a preview or a control.
-    // `area` is the part of the pad (in pad pixels) whose picture changed,
-    // the image or the previews above it (both the old and the new place of
-    // a preview that moved); empty when only controls changed.
-    std::function<void(const QRect& area)> changed;
+    // The view told of every change; none: nobody is shown the pad.
+    void setView(PadView* view) { m_view = view; }
+    PadView* view() const { return m_view; }
 
     // ---- pointer events, in pad pixels ----
     void PointerPress(PointerButton button, double x, double y);
@@ -164,14 +169,27 @@ public:
     void Replay(const DrawCommand& command);
 
 private:
+    // What the tools draw through.
+    QPainter& segments() override { return Segments(); }
+    QImage& canvas() override { return Canvas(); }
+    PenState& drawingPen() override { return m_pen; }
+    RandomSource& random() override { return m_random; }
+    void snapshotAndSend() override { SnapshotAndSend(); }
+    void send(DrawCode code, std::initializer_list<double> values) override { Emit(code, values); }
+    QRect floodKeepingStyle(QPointF seed) override { return FloodKeepingStyle(seed); }
+
+    PadTool* CurrentTool() const { return m_tools[std::size_t(m_controls.tool)].get(); }
+    // Tells every tool which button of the bar was clicked.
+    void ChooseTool(ToolKey key);
+    ShapePreview ShapeOf(ToolKey key) const;
     void Emit(DrawCode code, std::initializer_list<double> values = {});
     void SnapshotAndSend();
     void SelectPalette(int index, bool moveLinePreview);
     QRect FloodKeepingStyle(QPointF seed);
     void SetFillStyle(FillStyle style);
     void SetPreviewWidths(int width);
-    // Tells `changed`: `drawn` (what the image took) with the previews'
-    // area as last told and as it is now.
+    // Tells the view: `drawn` (what the image took) with the previews' area
+    // as last told and as it is now.
     void Changed(const QRect& drawn = {});
     // Where the visible previews are painted, their pens' reach included.
     QRect PreviewArea() const;
@@ -202,13 +220,11 @@ private:
     QImage m_undo = BlankPadImage();
     PenState m_pen;
     PadControls m_controls;
-    LinePreview m_line;
-    ShapePreview m_box;
-    ShapePreview m_circle;
-    EraserPreview m_eraser;
+    std::array<std::unique_ptr<PadTool>, kToolButtonCount> m_tools;  // by ToolKey; none for clear, undo, fill type
+    PreviewStyle m_previewStyle;
+    PadView* m_view = nullptr;
     QRect m_toldPreviewArea;
     double m_oldX = 0, m_oldY = 0;
-    double m_dragStartX = 0, m_dragStartY = 0;
     std::unique_ptr<Timer> m_clearTimer;
     mutable QPainter m_segmentPainter;  // after the image: it ends before the image goes
 };

@@ -59,12 +59,7 @@ void PadWidget::attach(DrawingPad& pad)
     update();
 }
 
-const QImage& PadWidget::image() const
-{
-    return m_pad->image();
-}
-
-void PadWidget::showPadArea(const QRect& area)
+void PadWidget::padChanged(const QRect& area)
 {
     if (!area.isEmpty())
         update(area.translated(kFrame, kFrame));
@@ -119,29 +114,25 @@ void PadWidget::paintEvent(QPaintEvent* event)
     painter.setClipRect(contentsRect());
     painter.translate(kFrame, kFrame);
 
-    if (const LinePreview& line = m_pad->LineTool(); line.visible) {
-        painter.setPen(PreviewPen(line.colour, line.width));
-        if (line.start == line.end)
-            painter.drawPoint(line.start);
-        else
-            painter.drawLine(line.start, line.end);
-    }
-    for (const ShapePreview* shape : {&m_pad->BoxTool(), &m_pad->CircleTool()}) {
-        if (!shape->visible)
-            continue;
-        painter.setPen(PreviewPen(shape->outline, shape->outlineWidth));
-        painter.setBrush(shape->opaque ? QBrush(shape->back) : QBrush(Qt::NoBrush));
-        const QRectF box(shape->left, shape->top, shape->width, shape->height);
-        if (shape == &m_pad->BoxTool())
-            painter.drawRect(box);
-        else
-            painter.drawEllipse(box);
-    }
-    if (const EraserPreview& eraser = m_pad->EraserTool(); eraser.visible) {
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(eraser.left, eraser.top, EraserPreview::kSize - 1, EraserPreview::kSize - 1));
-    }
+    m_pad->PaintPreviews([&painter](const Preview& preview) {
+        painter.setPen(preview.roundPen ? PreviewPen(preview.outline, preview.width)
+                                        : QPen(preview.outline, preview.width));
+        painter.setBrush(preview.back ? QBrush(*preview.back) : QBrush(Qt::NoBrush));
+        switch (preview.shape) {
+        case Preview::Shape::Line:
+            if (preview.line.p1() == preview.line.p2())
+                painter.drawPoint(preview.line.p1());
+            else
+                painter.drawLine(preview.line);
+            break;
+        case Preview::Shape::Rectangle:
+            painter.drawRect(preview.box);
+            break;
+        case Preview::Shape::Ellipse:
+            painter.drawEllipse(preview.box);
+            break;
+        }
+    });
 }
 
 } // namespace dv::client

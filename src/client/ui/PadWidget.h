@@ -3,13 +3,13 @@
 // 507 x 318 image. It passes pointer events to the model, in pad pixels, and
 // paints the image with the preview of the drag in progress above it.
 
+#include "client/core/DrawingPad.h"
+
 #include <QFrame>
 
 namespace dv::client {
 
-class DrawingPad;
-
-class PadWidget final : public QFrame {
+class PadWidget final : public QFrame, public PadView {
     Q_OBJECT
 public:
     static constexpr int kOuterWidth = 511;
@@ -19,10 +19,8 @@ public:
     explicit PadWidget(QWidget* parent = nullptr);
 
     void attach(DrawingPad& pad);
-    // The image as the player sees it, previews left out.
-    const QImage& image() const;
     // Repaints this part of the pad (in pad pixels), and only that.
-    void showPadArea(const QRect& area);
+    void padChanged(const QRect& area) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -165,7 +165,7 @@ wMain::~wMain()
     delete m_chatBar;
     if (m_session) {
         rtbChat->Release(m_session->chat().transcript());
-        m_session->pad().changed = nullptr;
+        m_session->pad().setView(nullptr);
     }
     lvwUsers->setModel(nullptr);
 }
@@ -361,10 +361,7 @@ void wMain::attachPad()
 {
     DrawingPad& pad = m_session->pad();
     picPad->attach(pad);
-    pad.changed = [this](const QRect& area) {
-        picPad->showPadArea(area);
-        refreshPad();
-    };
+    pad.setView(this);
     for (int k = 0; k < kToolButtonCount; ++k) {
         const auto key = ToolKey(k);
         connect(toolAction(key), &QAction::triggered, this, [this, key] {
@@ -399,6 +396,12 @@ void wMain::showClickedBars()
 QAction* wMain::toolAction(ToolKey key) const
 {
     return tbrTools->findChild<QAction*>(QLatin1String(ToolKeyName(key)));
+}
+
+void wMain::padChanged(const QRect& area)
+{
+    picPad->padChanged(area);
+    refreshPad();
 }
 
 void wMain::refreshPad()

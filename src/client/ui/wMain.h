@@ -49,7 +49,7 @@ class wSetupGame;
 class wUserInfo;
 class wUserProfile;
 
-class wMain final : public QMainWindow, public ClientView, public CommandWindows {
+class wMain final : public QMainWindow, public ClientView, public CommandWindows, public PadView {
     Q_OBJECT
 public:
     // Window layout in twips, as the design gives it.
@@ -95,6 +95,9 @@ public:
     void showReservedNickname() override;
     void closeMainWindow() override;
     void nicknameChanged() override;
+
+    // PadView
+    void padChanged(const QRect& area) override;
 
     // The game-setup dialog while it is open.
     wSetupGame* setupGameWindow() const;
