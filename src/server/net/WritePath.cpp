@@ -21,8 +21,20 @@ SocketError ErrnoError(int number)
 
 WritePath::WritePath(QObject* parent) : QObject(parent)
 {
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &WritePath::flush);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher)
+        return;
+    // A loop that may sleep tells aboutToBlock before it waits and awake once
+    // it has handled what woke it; output written in between goes out at
+    // awake at the latest, so that round needs no posted event.
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        m_flushComes = true;
+        flush();
+    });
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+        m_flushComes = false;
+        flush();
+    });
 }
 
 bool WritePath::event(QEvent* event)
@@ -36,10 +48,10 @@ bool WritePath::event(QEvent* event)
 
 void WritePath::schedule()
 {
-    // The dispatcher's aboutToBlock comes before every sleep of a loop that
-    // waits; a loop driven by hand (processEvents) never emits it, and a
-    // pending posted event keeps any loop from sleeping before it runs.
-    if (m_posted)
+    // A loop driven by hand (processEvents without waiting) tells awake
+    // before it handles anything and nothing after; a pending posted event
+    // keeps any loop from sleeping before it runs.
+    if (m_flushComes || m_posted)
         return;
     m_posted = true;
     QCoreApplication::postEvent(this, new QEvent(kFlushEvent));

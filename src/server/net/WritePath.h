@@ -3,9 +3,10 @@
 // is ready, and written out just before the loop waits again.
 //
 // - The core writes frame by frame, the moment it makes each one; its bytes
-//   join the connection's queue. Just before the event loop can sleep (the
-//   dispatcher's aboutToBlock, and a posted event for a loop that is driven
-//   without ever waiting), every queue goes to its connection in one call,
+//   join the connection's queue. When the event loop has handled what woke
+//   it and before it can sleep again (the dispatcher's awake and
+//   aboutToBlock, and a posted event for a loop that is driven without ever
+//   waiting), every queue goes to its connection in one call,
 //   so one round of the loop makes one send per receiver however many
 //   events wrote to it. Nothing waits for a timer and nothing is held while
 //   the loop sleeps.
@@ -108,6 +109,7 @@ private:
     std::vector<QByteArrayView> m_scratch;
     qint64 m_queuedTotal = 0;
     bool m_posted = false;
+    bool m_flushComes = false; // in a round of a waiting loop: its awake flushes
     bool m_reporting = false;
 };
 
