@@ -12,7 +12,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   lintian systemd
   qt6-websockets-dev nodejs node-typescript esbuild chromium
-  iproute2
+  iproute2 liburing-dev
 )
 # Debian's nodejs comes without npm; other builds of nodejs bring their own.
 command -v npm >/dev/null || packages+=(npm)

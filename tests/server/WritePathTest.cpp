@@ -1,9 +1,14 @@
-// The server's output queues, with outlets that record what they are handed.
+// The server's output queues, with outlets that record what they are handed,
+// and with outlets over real sockets that take bytes straight.
 
 #include "server/net/WritePath.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +159,171 @@ TEST(WritePath, ASendThatFailsIsReportedOnceAfterThePassAndFailsLaterWrites)
     EXPECT_FALSE(f.path.write(2, "hello"));
     f.path.flush();
     EXPECT_EQ(fresh.bytes(), "hello");
+}
+
+// Over one end of a socket pair, as a TCP connection's outlet: what the
+// kernel does not take it keeps, in order, and sends on pump().
+class SocketOutlet final : public Outlet {
+public:
+    explicit SocketOutlet(int bufferBytes = 0)
+    {
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
+        if (bufferBytes > 0)
+            ::setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+    }
+    ~SocketOutlet() override
+    {
+        for (const int end : ends) {
+            if (end >= 0)
+                ::close(end);
+        }
+    }
+    std::optional<SocketError> send(std::span<const QByteArrayView> pieces) override
+    {
+        ++sends;
+        for (const QByteArrayView piece : pieces)
+            kept.append(piece.data(), std::size_t(piece.size()));
+        return pump();
+    }
+    qint64 waiting() const override { return qint64(kept.size()); }
+    int directDescriptor() const override { return kept.empty() ? ends[0] : -1; }
+
+    std::optional<SocketError> pump()
+    {
+        while (!kept.empty()) {
+            const ssize_t sent = ::send(ends[0], kept.data(), kept.size(), MSG_NOSIGNAL);
+            if (sent < 0)
+                return errno == EAGAIN ? std::nullopt : std::optional(SocketError{errno, {}});
+            kept.erase(0, std::size_t(sent));
+        }
+        return std::nullopt;
+    }
+    // What the peer has read so far.
+    std::string read()
+    {
+        char buffer[65536];
+        for (ssize_t got = 0; (got = ::recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+            received.append(buffer, std::size_t(got));
+        return received;
+    }
+    void closePeer()
+    {
+        ::close(ends[1]);
+        ends[1] = -1;
+    }
+
+    int ends[2] = {-1, -1};
+    std::string kept;
+    std::string received;
+    int sends = 0;
+};
+
+struct SocketCase {
+    const char* name;
+    SendRing::Use ring;
+};
+const SocketCase kSocketCases[] = {
+    {"together, where the system offers it", SendRing::Use::IfOffered},
+    {"one by one", SendRing::Use::Never},
+};
+
+TEST(WritePath, OutletsOverSocketsGetTheirBytesInOrderWhetherSentTogetherOrOneByOne)
+{
+    for (const SocketCase& c : kSocketCases) {
+        SCOPED_TRACE(c.name);
+        WritePath path(nullptr, c.ring);
+        SocketOutlet a;
+        SocketOutlet b;
+        RecordingOutlet other; // a transport without a socket of its own
+        path.attach(1, &a);
+        path.attach(2, &b);
+        path.attach(3, &other);
+        std::string expectedA;
+        std::string expectedB;
+        for (int round = 0; round < 3; ++round) {
+            const std::string n = std::to_string(round) + " ";
+            const std::string own = "own" + n;
+            const std::string f = "F" + n;
+            const std::string g = "G" + n;
+            EXPECT_FALSE(path.write(1, QByteArray::fromStdString(own)));
+            EXPECT_TRUE(path.writeToEach(std::vector{2, 1, 3}, QByteArray::fromStdString(f)).empty());
+            EXPECT_TRUE(path.writeToEach(std::vector{1, 2}, QByteArray::fromStdString(g)).empty());
+            expectedA += own;
+            expectedA += f;
+            expectedA += g;
+            expectedB += f;
+            expectedB += g;
+            const qint64 calls = path.togetherCalls();
+            path.flush();
+            EXPECT_EQ(path.queuedBytes(), 0);
+            EXPECT_EQ(path.togetherCalls() - calls, path.sendsTogether() ? 1 : 0);
+        }
+        EXPECT_EQ(a.read(), expectedA);
+        EXPECT_EQ(b.read(), expectedB);
+        EXPECT_EQ(other.bytes(), "F0 F1 F2 ");
+        // Sent together, the socket outlets were never asked.
+        EXPECT_EQ(a.sends + b.sends, path.sendsTogether() ? 0 : 6);
+        EXPECT_EQ(path.sentTogether(), path.sendsTogether() ? 6 : 0);
+    }
+}
+
+TEST(WritePath, WhatASocketCannotTakeWaitsInItsOutletAndLaterBytesQueueBehindIt)
+{
+    for (const SocketCase& c : kSocketCases) {
+        SCOPED_TRACE(c.name);
+        WritePath path(nullptr, c.ring);
+        SocketOutlet slow(4096);
+        SocketOutlet quick;
+        path.attach(1, &slow);
+        path.attach(2, &quick);
+        // More than the slow socket's kernel buffer, in one round.
+        std::string expected;
+        for (int i = 0; expected.size() < 200'000; ++i) {
+            const std::string frame = "frame " + std::to_string(i) + " " + std::string(97, 'x') + "\n";
+            EXPECT_TRUE(path.writeToEach(std::vector{1, 2}, QByteArray::fromStdString(frame)).empty());
+            expected += frame;
+        }
+        path.flush();
+        EXPECT_GT(slow.waiting(), 0);
+        EXPECT_EQ(slow.directDescriptor(), -1);
+        // A later round goes behind what the outlet keeps, not past it.
+        EXPECT_FALSE(path.write(1, "last"));
+        path.flush();
+        for (int i = 0; i < 10'000 && (slow.waiting() > 0 || slow.read().size() < expected.size() + 4); ++i) {
+            slow.read();
+            ASSERT_FALSE(slow.pump());
+        }
+        EXPECT_EQ(slow.read(), expected + "last");
+        EXPECT_EQ(quick.read(), expected);
+    }
+}
+
+TEST(WritePath, ASocketWhosePeerIsGoneFailsAloneAndIsReportedOnce)
+{
+    for (const SocketCase& c : kSocketCases) {
+        SCOPED_TRACE(c.name);
+        WritePath path(nullptr, c.ring);
+        SocketOutlet gone;
+        SocketOutlet here;
+        path.attach(1, &gone);
+        path.attach(2, &here);
+        std::vector<FailedWrite> failures;
+        path.onFailed = [&](int slot, const SocketError& error) { failures.push_back({slot, error}); };
+        gone.closePeer();
+        EXPECT_TRUE(path.writeToEach(std::vector{1, 2}, "F").empty());
+        path.flush();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].slot, 1);
+        EXPECT_EQ(failures[0].error.number, EPIPE);
+        // Sent together, the failure came from the kernel's answer, not the outlet.
+        EXPECT_EQ(gone.sends, path.sendsTogether() ? 0 : 1);
+        EXPECT_EQ(path.write(1, "more")->number, EPIPE);
+        EXPECT_FALSE(path.write(2, "G"));
+        path.flush();
+        EXPECT_EQ(here.read(), "FG");
+        EXPECT_EQ(failures.size(), 1u);
+        EXPECT_EQ(path.queuedBytes(), 0);
+    }
 }
 
 } // namespace

@@ -17,9 +17,6 @@
 namespace dv {
 
 namespace {
-// Pieces handed to one sendmsg() call.
-constexpr std::size_t kMaxPieces = 64;
-
 // Ends a connection in order: its output drains, then the write side is shut
 // down, so the peer reads everything and then the end. Closing the descriptor
 // at once would reset the connection when input we never read is still
@@ -78,10 +75,10 @@ public:
         std::size_t next = 0;   // the first piece not wholly sent
         qsizetype sentOfNext = 0; // how much of it went
         while (next < pieces.size() && m_socket->bytesToWrite() == 0) {
-            iovec vectors[kMaxPieces];
+            iovec vectors[WritePath::kMaxVectors];
             std::size_t count = 0;
             qsizetype offered = 0;
-            for (std::size_t i = next; i < pieces.size() && count < kMaxPieces; ++i, ++count) {
+            for (std::size_t i = next; i < pieces.size() && count < WritePath::kMaxVectors; ++i, ++count) {
                 const QByteArrayView piece = pieces[i].sliced(i == next ? sentOfNext : 0);
                 vectors[count] = {const_cast<char*>(piece.data()), std::size_t(piece.size())};
                 offered += piece.size();
@@ -115,6 +112,12 @@ public:
         return std::nullopt;
     }
     qint64 waiting() const override { return m_socket->bytesToWrite(); }
+    int directDescriptor() const override
+    {
+        if (m_peerEnded || m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesToWrite() > 0)
+            return -1;
+        return int(m_socket->socketDescriptor());
+    }
 
 private:
     QTcpSocket* m_socket;

@@ -84,8 +84,9 @@ public:
     qint64 queuedBytes() const { return m_writes.queuedBytes(); }
     // Writes out what waits now (the loop does this before it sleeps).
     void flush() { m_writes.flush(); }
-    // sendmsg() calls made for the core's output.
-    qint64 sends() const { return m_sends; }
+    // Sends made for the core's output, one per connection each time: each
+    // sendmsg() call, and each connection of a send to many at once.
+    qint64 sends() const { return m_sends + m_writes.sentTogether(); }
 
     // NetworkEffects
     bool acceptConnection(int slot) override;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -19,7 +20,7 @@ SocketError ErrnoError(int number)
 }
 } // namespace
 
-WritePath::WritePath(QObject* parent) : QObject(parent)
+WritePath::WritePath(QObject* parent, SendRing::Use ring) : QObject(parent), m_ring(ring)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
     if (!dispatcher)
@@ -164,11 +165,7 @@ void WritePath::send(Queue& queue, int slot)
         m_scratch.push_back(QByteArrayView(bytes).sliced(piece.begin, piece.end - piece.begin));
     }
     std::optional<SocketError> error = queue.outlet->send(m_scratch);
-    m_queuedTotal -= queue.size;
-    queue.size = 0;
-    queue.pieces.clear();
-    // Handed over whole: an idle connection keeps no buffer.
-    queue.own = QByteArray();
+    handedOver(queue, queue.size);
     if (error && !queue.broken) {
         queue.broken = std::move(error);
         m_broken.push_back(slot);
@@ -184,8 +181,78 @@ bool WritePath::flushSlot(int slot)
     return !queue->broken;
 }
 
+void WritePath::handedOver(Queue& queue, qsizetype bytes)
+{
+    m_queuedTotal -= bytes;
+    queue.size -= bytes;
+    std::size_t whole = 0;
+    for (; whole < queue.pieces.size() && bytes > 0; ++whole) {
+        Piece& piece = queue.pieces[whole];
+        const qsizetype take = std::min(bytes, piece.end - piece.begin);
+        piece.begin += take;
+        bytes -= take;
+        if (piece.begin < piece.end)
+            break;
+    }
+    queue.pieces.erase(queue.pieces.begin(), queue.pieces.begin() + std::ptrdiff_t(whole));
+    if (queue.size == 0)
+        queue.own = QByteArray(); // an idle connection keeps no buffer
+}
+
+void WritePath::sendTogether()
+{
+    if (!m_ring.ready())
+        return;
+    m_together.clear();
+    m_togetherSlots.clear();
+    m_vectors.clear();
+    // The vectors are pointed at: room for all of them first.
+    std::size_t vectors = 0;
+    for (const int slot : m_listed)
+        vectors += m_queues[std::size_t(slot)].pieces.size();
+    m_vectors.reserve(vectors);
+    for (const int slot : m_listed) {
+        const Queue& queue = m_queues[std::size_t(slot)];
+        const int descriptor = queue.outlet && queue.size > 0 ? queue.outlet->directDescriptor() : -1;
+        if (descriptor < 0)
+            continue;
+        const std::size_t first = m_vectors.size();
+        for (const Piece& piece : queue.pieces) {
+            const QByteArray& bytes = piece.shared ? m_shared : queue.own;
+            m_vectors.push_back({const_cast<char*>(bytes.constData() + piece.begin), std::size_t(piece.end - piece.begin)});
+        }
+        SendRing::Send& send = m_together.emplace_back();
+        send.descriptor = descriptor;
+        send.message.msg_iov = m_vectors.data() + first;
+        send.message.msg_iovlen = std::min<std::size_t>(m_vectors.size() - first, kMaxVectors);
+        m_togetherSlots.push_back(slot);
+    }
+    if (m_together.empty())
+        return;
+    m_ring.sendEach(m_together);
+    for (std::size_t i = 0; i < m_together.size(); ++i) {
+        const int slot = m_togetherSlots[i];
+        Queue& queue = m_queues[std::size_t(slot)];
+        const long result = m_together[i].result;
+        ++m_sentTogether;
+        if (result > 0) {
+            handedOver(queue, qsizetype(result));
+        } else if (result < 0 && result != -EAGAIN && result != -EWOULDBLOCK && result != -EINTR) {
+            // As a failed send through the outlet: nothing more goes.
+            handedOver(queue, queue.size);
+            if (!queue.broken) {
+                queue.broken = ErrnoError(int(-result));
+                m_broken.push_back(slot);
+            }
+        }
+        // What the kernel did not take goes through the outlet below, which
+        // keeps it until the socket has room.
+    }
+}
+
 void WritePath::sendAll()
 {
+    sendTogether();
     for (const int slot : std::exchange(m_listed, {})) {
         Queue& queue = m_queues[std::size_t(slot)];
         queue.listed = false;

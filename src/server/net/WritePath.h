@@ -18,6 +18,10 @@
 //   round's shared bytes; each queue refers to it. Consecutive shared frames
 //   to one connection make one piece, so a relayed burst reaches the kernel
 //   without being copied per receiver.
+// - Where the system offers it (SendRing), the queues of connections whose
+//   outlets take bytes straight go to the kernel in one call for all of
+//   them; what the kernel does not take, and every other queue, goes through
+//   its outlet after.
 // - A connection's bytes keep the order they were written in.
 // - A send that fails marks its queue broken: later writes to it fail at
 //   once, and the failure is reported (onFailed) after the round's queues
@@ -26,10 +30,13 @@
 // A transport plugs in by giving each of its connections an Outlet.
 
 #include "server/core/ServerEffects.h"
+#include "server/net/SendRing.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
+
+#include <sys/uio.h>
 
 #include <functional>
 #include <optional>
@@ -48,6 +55,9 @@ public:
     virtual std::optional<SocketError> send(std::span<const QByteArrayView> pieces) = 0;
     // Bytes kept by send() that the system has not taken yet.
     virtual qint64 waiting() const = 0;
+    // The socket that takes this connection's bytes straight, while nothing
+    // of it waits anywhere else; -1 when there is none.
+    virtual int directDescriptor() const { return -1; }
 };
 
 class WritePath final : public QObject {
@@ -57,8 +67,10 @@ public:
     static constexpr qint64 kMaxUnsentOutput = 1024 * 1024;
     // Shared bytes past this go out with every queue at once.
     static constexpr qint64 kMaxSharedBytes = 1024 * 1024;
+    // Pieces per send; the kernel takes at most 1024 (IOV_MAX).
+    static constexpr std::size_t kMaxVectors = 64;
 
-    explicit WritePath(QObject* parent = nullptr);
+    explicit WritePath(QObject* parent = nullptr, SendRing::Use ring = SendRing::Use::IfOffered);
 
     // The slot's connection; attach(slot, nullptr) drops its queue.
     void attach(int slot, Outlet* outlet);
@@ -72,6 +84,12 @@ public:
 
     qint64 queuedBytes(int slot) const;
     qint64 queuedBytes() const { return m_queuedTotal; }
+    // Whether queues go to the kernel together (SendRing) in this process.
+    bool sendsTogether() const { return m_ring.ready(); }
+    // Sends made for many connections in one call, one per connection.
+    qint64 sentTogether() const { return m_sentTogether; }
+    // System calls that made them.
+    qint64 togetherCalls() const { return m_ring.calls(); }
     // Told of each failed send, outside the core's events.
     std::function<void(int slot, const SocketError& error)> onFailed;
 
@@ -100,6 +118,11 @@ private:
     void add(Queue& queue, int slot, bool shared, qsizetype begin, qsizetype end);
     void send(Queue& queue, int slot);
     void sendAll();
+    // The queues whose outlets take bytes straight, in one call where the
+    // system offers it; the rest of each goes through its outlet after.
+    void sendTogether();
+    // The first `bytes` of the queue went.
+    void handedOver(Queue& queue, qsizetype bytes);
     void schedule();
 
     std::vector<Queue> m_queues; // by slot
@@ -107,6 +130,11 @@ private:
     std::vector<int> m_broken;   // failed sends not reported yet
     QByteArray m_shared;         // this round's frames that several connections get
     std::vector<QByteArrayView> m_scratch;
+    SendRing m_ring;
+    std::vector<SendRing::Send> m_together;
+    std::vector<int> m_togetherSlots;
+    std::vector<iovec> m_vectors;
+    qint64 m_sentTogether = 0;
     qint64 m_queuedTotal = 0;
     bool m_posted = false;
     bool m_flushComes = false; // in a round of a waiting loop: its awake flushes
