@@ -269,32 +269,67 @@ TEST(WritePath, OutletsOverSocketsGetTheirBytesInOrderWhetherSentTogetherOrOneBy
 
 TEST(WritePath, WhatASocketCannotTakeWaitsInItsOutletAndLaterBytesQueueBehindIt)
 {
+    struct Case {
+        const char* name;
+        bool fullBeforeTheRound; // else the socket takes part of the round
+    };
+    for (const Case& row : {Case{"the socket takes part of the round", false},
+                            Case{"the socket is full before the round", true}}) {
+        for (const SocketCase& c : kSocketCases) {
+            SCOPED_TRACE(std::string(row.name) + ", " + c.name);
+            WritePath path(nullptr, c.ring);
+            SocketOutlet slow(4096);
+            SocketOutlet quick;
+            path.attach(1, &slow);
+            path.attach(2, &quick);
+            std::string expected;
+            if (row.fullBeforeTheRound) {
+                // To the last byte it takes.
+                const std::string filler(4096, 'f');
+                for (const std::size_t size : {filler.size(), std::size_t(1)}) {
+                    for (ssize_t n = 0; (n = ::send(slow.ends[0], filler.data(), size, MSG_DONTWAIT)) > 0;)
+                        expected.append(filler, 0, std::size_t(n));
+                }
+            }
+            // More than the slow socket's buffer, less than a queue sends at once.
+            std::string round;
+            for (int i = 0; round.size() < 32'000; ++i) {
+                std::string frame = "frame " + std::to_string(i) + " " + std::string(97, 'x') + "\n";
+                EXPECT_TRUE(path.writeToEach(std::vector{1, 2}, QByteArray::fromStdString(frame)).empty());
+                round += frame;
+            }
+            expected += round;
+            path.flush();
+            EXPECT_GT(slow.waiting(), 0);
+            EXPECT_EQ(slow.sends, 1); // handed the rest once, whichever way the round went
+            // A later round goes behind what the outlet keeps, not past it.
+            EXPECT_FALSE(path.write(1, "last"));
+            path.flush();
+            EXPECT_EQ(slow.sends, 2);
+            for (int i = 0; i < 10'000 && slow.read().size() < expected.size() + 4; ++i)
+                ASSERT_FALSE(slow.pump());
+            EXPECT_EQ(slow.read(), expected + "last");
+            EXPECT_EQ(quick.read(), round);
+        }
+    }
+}
+
+TEST(WritePath, AConnectionThatTakesAFreedSlotInTheSameRoundGetsItsBytesOnce)
+{
     for (const SocketCase& c : kSocketCases) {
         SCOPED_TRACE(c.name);
         WritePath path(nullptr, c.ring);
-        SocketOutlet slow(4096);
-        SocketOutlet quick;
-        path.attach(1, &slow);
-        path.attach(2, &quick);
-        // More than the slow socket's kernel buffer, in one round.
-        std::string expected;
-        for (int i = 0; expected.size() < 200'000; ++i) {
-            const std::string frame = "frame " + std::to_string(i) + " " + std::string(97, 'x') + "\n";
-            EXPECT_TRUE(path.writeToEach(std::vector{1, 2}, QByteArray::fromStdString(frame)).empty());
-            expected += frame;
-        }
+        SocketOutlet leaving;
+        SocketOutlet arriving;
+        path.attach(3, &leaving);
+        EXPECT_FALSE(path.write(3, "bye"));
+        path.attach(3, nullptr);
+        path.attach(3, &arriving);
+        EXPECT_FALSE(path.write(3, "hello"));
         path.flush();
-        EXPECT_GT(slow.waiting(), 0);
-        EXPECT_EQ(slow.directDescriptor(), -1);
-        // A later round goes behind what the outlet keeps, not past it.
-        EXPECT_FALSE(path.write(1, "last"));
-        path.flush();
-        for (int i = 0; i < 10'000 && (slow.waiting() > 0 || slow.read().size() < expected.size() + 4); ++i) {
-            slow.read();
-            ASSERT_FALSE(slow.pump());
-        }
-        EXPECT_EQ(slow.read(), expected + "last");
-        EXPECT_EQ(quick.read(), expected);
+        EXPECT_EQ(arriving.read(), "hello");
+        EXPECT_EQ(leaving.read(), "");
+        EXPECT_EQ(path.queuedBytes(), 0);
     }
 }
 
@@ -317,7 +352,9 @@ TEST(WritePath, ASocketWhosePeerIsGoneFailsAloneAndIsReportedOnce)
         EXPECT_EQ(failures[0].error.number, EPIPE);
         // Sent together, the failure came from the kernel's answer, not the outlet.
         EXPECT_EQ(gone.sends, path.sendsTogether() ? 0 : 1);
-        EXPECT_EQ(path.write(1, "more")->number, EPIPE);
+        const std::optional<SocketError> refused = path.write(1, "more");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->number, EPIPE);
         EXPECT_FALSE(path.write(2, "G"));
         path.flush();
         EXPECT_EQ(here.read(), "FG");

@@ -26,8 +26,17 @@ SendRing::SendRing(Use use)
     if (use == Use::Never)
         return;
     auto ring = std::make_unique<Ring>();
-    if (io_uring_queue_init(kEntries, &ring->ring, 0) == 0)
+    if (io_uring_queue_init(kEntries, &ring->ring, 0) != 0)
+        return;
+    // A ring too old for sendmsg would answer every send with an error.
+    io_uring_probe* probe = io_uring_get_probe_ring(&ring->ring);
+    const bool sends = probe && io_uring_opcode_supported(probe, IORING_OP_SENDMSG);
+    if (probe)
+        io_uring_free_probe(probe);
+    if (sends)
         m_ring = std::move(ring);
+    else
+        io_uring_queue_exit(&ring->ring);
 }
 
 SendRing::~SendRing()
@@ -43,19 +52,20 @@ void SendRing::sendEach(std::span<Send> sends)
     for (std::size_t first = 0; m_ring && first < sends.size();) {
         io_uring* ring = &m_ring->ring;
         const auto count = unsigned(std::min<std::size_t>(sends.size() - first, kEntries));
-        for (unsigned i = 0; i < count; ++i) {
-            Send& send = sends[first + i];
-            // The ring is empty between batches: an entry is always free.
-            io_uring_sqe* entry = io_uring_get_sqe(ring);
+        unsigned prepared = 0;
+        // The ring is empty between batches: an entry is free for each.
+        for (io_uring_sqe* entry = nullptr; prepared < count && (entry = io_uring_get_sqe(ring)); ++prepared) {
+            Send& send = sends[first + prepared];
             // MSG_DONTWAIT: a full socket answers -EAGAIN at once instead of
             // being waited on inside the ring.
             io_uring_prep_sendmsg(entry, send.descriptor, &send.message, MSG_NOSIGNAL | MSG_DONTWAIT);
-            io_uring_sqe_set_data64(entry, first + i);
+            io_uring_sqe_set_data64(entry, first + prepared);
         }
         ++m_calls;
         // The kernel takes entries in order: the first `submitted` went in.
-        const int submitted = io_uring_submit_and_wait(ring, count);
+        const int submitted = io_uring_submit_and_wait(ring, prepared);
         const unsigned taken = submitted > 0 ? unsigned(submitted) : 0;
+        m_sent += taken;
         const bool answered = collect(sends, first, taken);
         if (!answered || taken < count) {
             // What was not taken stays -EAGAIN and goes one by one; entries

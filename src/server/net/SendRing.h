@@ -35,8 +35,9 @@ public:
     bool ready() const { return m_ring != nullptr; }
     // Every send without waiting; sets each result.
     void sendEach(std::span<Send> sends);
-    // System calls made.
+    // System calls made, and the sends they made.
     qint64 calls() const { return m_calls; }
+    qint64 sent() const { return m_sent; }
 
 private:
     struct Ring;
@@ -45,6 +46,7 @@ private:
 
     std::unique_ptr<Ring> m_ring;
     qint64 m_calls = 0;
+    qint64 m_sent = 0;
 };
 
 } // namespace dv

@@ -51,7 +51,8 @@ void WritePath::schedule()
 {
     // A loop driven by hand (processEvents without waiting) tells awake
     // before it handles anything and nothing after; a pending posted event
-    // keeps any loop from sleeping before it runs.
+    // keeps any loop from sleeping before it runs. (A loop that is not Qt's,
+    // such as a native modal dialog's, tells neither: the server opens none.)
     if (m_flushComes || m_posted)
         return;
     m_posted = true;
@@ -73,9 +74,13 @@ void WritePath::attach(int slot, Outlet* outlet)
         m_queues.resize(std::size_t(slot) + 1);
     Queue& queue = m_queues[std::size_t(slot)];
     m_queuedTotal -= queue.size;
-    // A slot in m_listed or m_broken is skipped there once it is emptied.
+    // A slot in m_listed or m_broken is skipped there once it is emptied. It
+    // stays listed: a connection that takes the slot in the same round must
+    // not be listed (and sent to) twice.
+    const bool listed = queue.listed;
     queue = Queue{};
     queue.outlet = outlet;
+    queue.listed = listed;
 }
 
 std::optional<SocketError> WritePath::admit(Queue& queue, qsizetype size)
@@ -234,7 +239,6 @@ void WritePath::sendTogether()
         const int slot = m_togetherSlots[i];
         Queue& queue = m_queues[std::size_t(slot)];
         const long result = m_together[i].result;
-        ++m_sentTogether;
         if (result > 0) {
             handedOver(queue, qsizetype(result));
         } else if (result < 0 && result != -EAGAIN && result != -EWOULDBLOCK && result != -EINTR) {

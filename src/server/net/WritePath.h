@@ -87,7 +87,7 @@ public:
     // Whether queues go to the kernel together (SendRing) in this process.
     bool sendsTogether() const { return m_ring.ready(); }
     // Sends made for many connections in one call, one per connection.
-    qint64 sentTogether() const { return m_sentTogether; }
+    qint64 sentTogether() const { return m_ring.sent(); }
     // System calls that made them.
     qint64 togetherCalls() const { return m_ring.calls(); }
     // Told of each failed send, outside the core's events.
@@ -134,7 +134,6 @@ private:
     std::vector<SendRing::Send> m_together;
     std::vector<int> m_togetherSlots;
     std::vector<iovec> m_vectors;
-    qint64 m_sentTogether = 0;
     qint64 m_queuedTotal = 0;
     bool m_posted = false;
     bool m_flushComes = false; // in a round of a waiting loop: its awake flushes
