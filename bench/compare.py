@@ -10,7 +10,10 @@ alternating them, and prints the medians side by side with their ratios.
 
 Targets: "server", "reference" (the epoll relay with Nagle off, as the server)
 and "reference-nagle" (the same relay with Nagle on: one send per frame, the
-kernel merging them into segments).
+kernel merging them into segments). "server@DIR" is the server of another
+build folder, for a before-and-after in one run:
+
+  python3 bench/compare.py --targets reference-nagle,server,server@../old/build
 
 Every target process is started afresh for each scenario run and measured
 once it has served one probe login, so the idle memory baseline is a server
@@ -81,6 +84,7 @@ def start_reference(bin_dir, nagle):
 
 
 def start_server(bin_dir):
+    bin_dir = os.path.abspath(bin_dir)
     if port_open(SERVER_PORT):
         raise RuntimeError(f"port {SERVER_PORT} is taken; run with --isolate")
     # The console's widgets run as they do on a desktop, drawn off screen.
@@ -96,8 +100,9 @@ def start_server(bin_dir):
 
 
 def run_once(bin_dir, target, scenario, timeout):
-    if target == "server":
-        proc, port = start_server(bin_dir)
+    if target.startswith("server"):
+        _, _, other = target.partition("@")
+        proc, port = start_server(os.path.join(other, "bin") if other else bin_dir)
     else:
         proc, port = start_reference(bin_dir, nagle=target == "reference-nagle")
     try:

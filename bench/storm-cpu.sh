@@ -12,23 +12,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exec unshare -n bash -s "${1:-5}" <<'INNER'
 set -euo pipefail
+source bench/targets.sh
 rounds=$1
 ip link set lo up
 bin=build/bin
-tick=$(getconf CLK_TCK)
-cpu_ms() { awk -v t="$tick" '{print int(($14 + $15) * 1000 / t)}' "/proc/$1/stat"; }
 for target in server reference reference-nagle; do
-  case $target in
-  server) (cd "$bin" && QT_QPA_PLATFORM=offscreen exec taskset -c 0 ./Doodlevox_Server > /dev/null 2>&1) & port=2020 ;;
-  reference) taskset -c 0 "$bin/dv_reference_relay" 2021 > /dev/null & port=2021 ;;
-  reference-nagle) taskset -c 0 "$bin/dv_reference_relay" 2021 --nagle > /dev/null & port=2021 ;;
-  esac
-  pid=$!
-  for _ in $(seq 100); do
-    "$bin/dv_loadgen" --scenario storm --connections 1 --port $port --timeout 5 > /dev/null 2>&1 && break
-    sleep 0.1
-  done
-  sleep 2 # the server's splash closes
+  start_target "$target" "$bin" taskset -c 0
   figures=()
   for round in $(seq "$rounds"); do
     before=$(cpu_ms $pid)
