@@ -10,8 +10,9 @@ alternating them, and prints the medians side by side with their ratios.
 
 Targets: "server", "reference" (the epoll relay with Nagle off, as the server)
 and "reference-nagle" (the same relay with Nagle on: one send per frame, the
-kernel merging them into segments). "server@DIR" is the server of another
-build folder, for a before-and-after in one run:
+kernel merging them into segments). "server-headless" is the windowless
+server; "server@DIR" is the server of another build folder, for a
+before-and-after in one run:
 
   python3 bench/compare.py --targets reference-nagle,server,server@../old/build
 
@@ -83,16 +84,16 @@ def start_reference(bin_dir, nagle):
     return proc, int(line[1])
 
 
-def start_server(bin_dir):
+def start_server(bin_dir, program="Doodlevox_Server"):
     bin_dir = os.path.abspath(bin_dir)
     if port_open(SERVER_PORT):
         raise RuntimeError(f"port {SERVER_PORT} is taken; run with --isolate")
     # The console's widgets run as they do on a desktop, drawn off screen.
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     started = time.time()
-    proc = subprocess.Popen([*PIN["target"], os.path.join(bin_dir, "Doodlevox_Server")], cwd=bin_dir, env=env,
+    proc = subprocess.Popen([*PIN["target"], os.path.join(bin_dir, program)], cwd=bin_dir, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until_serving(bin_dir, proc, SERVER_PORT, "Doodlevox_Server", started + 20)
+    wait_until_serving(bin_dir, proc, SERVER_PORT, program, started + 20)
     # Measure the console as the operator sees it, not its start-up: the
     # splash closes (and the console repaints) SPLASH_SECONDS after launch.
     time.sleep(max(0.0, started + SPLASH_SECONDS - time.time()))
@@ -101,8 +102,9 @@ def start_server(bin_dir):
 
 def run_once(bin_dir, target, scenario, timeout):
     if target.startswith("server"):
-        _, _, other = target.partition("@")
-        proc, port = start_server(os.path.join(other, "bin") if other else bin_dir)
+        name, _, other = target.partition("@")
+        program = "doodlevox-server" if name == "server-headless" else "Doodlevox_Server"
+        proc, port = start_server(os.path.join(other, "bin") if other else bin_dir, program)
     else:
         proc, port = start_reference(bin_dir, nagle=target == "reference-nagle")
     try:
