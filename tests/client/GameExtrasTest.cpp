@@ -17,9 +17,6 @@ namespace s2c = dv::msg::s2c;
 
 namespace {
 
-constexpr std::int32_t kHost = 100000;
-constexpr std::int32_t kMe = 100001;
-constexpr std::int32_t kGuest = 100002;
 const QByteArray kAllOffered = "rejoin=0123\x04" "choose=3\x04" "close\x04" "times=60,2";
 
 // Logged in as Painter into a room with Host and Guest, on a server that
@@ -31,13 +28,7 @@ protected:
         logIn(kMe);
         if (offer)
             feed(msg::Build(s2c::ExtOffer, {*offer}));
-        const QList<QList<QByteArray>> players = {{QByteArray::number(kHost), "@Host", "0", "0"},
-                                                  {QByteArray::number(kMe), "Painter", "0", "0"},
-                                                  {QByteArray::number(kGuest), "Guest", "0", "0"}};
-        for (const QByteArray& frame : msg::BuildGroups(s2c::UList, players))
-            feed(frame);
-        feed(msg::Build(s2c::UListEnd));
-        transport.sent.clear();
+        listRoomOfThree();
     }
     GameExtras& extras() { return session.extras(); }
     int lines() { return session.chat().transcript().lineCount(); }

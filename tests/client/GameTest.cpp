@@ -19,9 +19,6 @@ namespace s2c = dv::msg::s2c;
 
 namespace {
 
-constexpr std::int32_t kHost = 100000;
-constexpr std::int32_t kMe = 100001;
-constexpr std::int32_t kGuest = 100002;
 const QColor kGreen(0, 180, 0);
 const QColor kDarkRed(180, 0, 0);
 
@@ -31,13 +28,7 @@ protected:
     void SetUp() override
     {
         logIn(kMe);
-        const QList<QList<QByteArray>> players = {{QByteArray::number(kHost), "@Host", "0", "0"},
-                                                  {QByteArray::number(kMe), "Painter", "0", "0"},
-                                                  {QByteArray::number(kGuest), "Guest", "0", "0"}};
-        for (const QByteArray& frame : msg::BuildGroups(s2c::UList, players))
-            feed(frame);
-        feed(msg::Build(s2c::UListEnd));
-        transport.sent.clear();
+        listRoomOfThree();
     }
     const ControlStates& controls() { return session.controls(); }
     const RoomLabels& labels() { return session.labels(); }

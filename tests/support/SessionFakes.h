@@ -5,6 +5,7 @@
 #include "client/core/ClientSession.h"
 
 #include "shared/Frame.h"
+#include "shared/Messages.h"
 
 #include <QTemporaryDir>
 
@@ -84,6 +85,22 @@ struct SessionFixture {
         feed(msg::Build(msg::s2c::Greeting, {"099"}));
         feed(msg::Build(msg::s2c::UserOk, {QByteArray::number(id)}));
         feed(msg::Build(msg::s2c::PassOk, {"Welcome!", "Den", "-", "1", "10"}));
+        transport.sent.clear();
+    }
+    // The room of three the game tests play in, as a server lists it after
+    // the login: Host (the admin), Painter (this client, logged in as kMe)
+    // and Guest.
+    static constexpr std::int32_t kHost = 100000;
+    static constexpr std::int32_t kMe = 100001;
+    static constexpr std::int32_t kGuest = 100002;
+    void listRoomOfThree()
+    {
+        const QList<QList<QByteArray>> players = {{QByteArray::number(kHost), "@Host", "0", "0"},
+                                                  {QByteArray::number(kMe), "Painter", "0", "0"},
+                                                  {QByteArray::number(kGuest), "Guest", "0", "0"}};
+        for (const QByteArray& frame : msg::BuildGroups(msg::s2c::UList, players))
+            feed(frame);
+        feed(msg::Build(msg::s2c::UListEnd));
         transport.sent.clear();
     }
     void feed(const QByteArray& bytes) { session.OnDataArrival(bytes); }
